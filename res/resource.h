@@ -1,0 +1,121 @@
+// Resource ids shared by the resource scripts and the code.
+#pragma once
+
+// Program icon and props.
+#define IDI_APP 101
+#define IDI_EGG 108
+#define IDI_BREAD 166
+
+// Cursors.
+#define IDC_SPRAY 106     // spray can: class cursor of the creature classes
+#define IDC_SPRAYING 107  // the can spraying a cloud: shown while a creature is clicked
+#define IDC_SLIPPER 154   // slipper: over a creature whose fate is Swat
+#define IDC_HAND 209      // hand: over the egg and the bread
+
+// Adult sprites, 32x32 icons with the artwork in the top-left 25x25.
+#define IDI_ADULT_WALK_UP_0 183
+#define IDI_ADULT_WALK_UP_1 169
+#define IDI_ADULT_WALK_UPRIGHT_0 170
+#define IDI_ADULT_WALK_UPRIGHT_1 171
+#define IDI_ADULT_WALK_RIGHT_0 172
+#define IDI_ADULT_WALK_RIGHT_1 173
+#define IDI_ADULT_WALK_DOWNRIGHT_0 174
+#define IDI_ADULT_WALK_DOWNRIGHT_1 175
+#define IDI_ADULT_WALK_DOWN_0 176
+#define IDI_ADULT_WALK_DOWN_1 177
+#define IDI_ADULT_WALK_DOWNLEFT_0 178
+#define IDI_ADULT_WALK_DOWNLEFT_1 179
+#define IDI_ADULT_WALK_LEFT_0 180
+#define IDI_ADULT_WALK_LEFT_1 181
+#define IDI_ADULT_WALK_UPLEFT_0 182
+#define IDI_ADULT_WALK_UPLEFT_1 168
+#define IDI_ADULT_PAUSE_UP_0 200
+#define IDI_ADULT_PAUSE_UP_1 186
+#define IDI_ADULT_PAUSE_UPRIGHT_0 187
+#define IDI_ADULT_PAUSE_UPRIGHT_1 188
+#define IDI_ADULT_PAUSE_RIGHT_0 189
+#define IDI_ADULT_PAUSE_RIGHT_1 190
+#define IDI_ADULT_PAUSE_DOWNRIGHT_0 191
+#define IDI_ADULT_PAUSE_DOWNRIGHT_1 192
+#define IDI_ADULT_PAUSE_DOWN_0 193
+#define IDI_ADULT_PAUSE_DOWN_1 194
+#define IDI_ADULT_PAUSE_DOWNLEFT_0 195
+#define IDI_ADULT_PAUSE_DOWNLEFT_1 196
+#define IDI_ADULT_PAUSE_LEFT_0 197
+#define IDI_ADULT_PAUSE_LEFT_1 198
+#define IDI_ADULT_PAUSE_UPLEFT_0 199
+#define IDI_ADULT_PAUSE_UPLEFT_1 185
+#define IDI_ADULT_FLY_UP 117
+#define IDI_ADULT_FLY_UPRIGHT 118
+#define IDI_ADULT_FLY_RIGHT 119
+#define IDI_ADULT_FLY_DOWNRIGHT 120
+#define IDI_ADULT_FLY_DOWN 121
+#define IDI_ADULT_FLY_DOWNLEFT 122
+#define IDI_ADULT_FLY_LEFT 123
+#define IDI_ADULT_FLY_UPLEFT 124
+#define IDI_ADULT_SQUASHED_UP 125
+#define IDI_ADULT_SQUASHED_UPRIGHT 126
+#define IDI_ADULT_SQUASHED_RIGHT 127
+#define IDI_ADULT_SQUASHED_DOWNRIGHT 128
+#define IDI_ADULT_SQUASHED_DOWN 129
+#define IDI_ADULT_SQUASHED_DOWNLEFT 130
+#define IDI_ADULT_SQUASHED_LEFT 131
+#define IDI_ADULT_SQUASHED_UPLEFT 132
+#define IDI_ADULT_DYING_UP_0 133
+#define IDI_ADULT_DYING_UP_1 134
+#define IDI_ADULT_DYING_UPRIGHT_0 135
+#define IDI_ADULT_DYING_UPRIGHT_1 136
+#define IDI_ADULT_DYING_RIGHT_0 137
+#define IDI_ADULT_DYING_RIGHT_1 138
+#define IDI_ADULT_DYING_DOWNRIGHT_0 139
+#define IDI_ADULT_DYING_DOWNRIGHT_1 140
+#define IDI_ADULT_DYING_DOWN_0 141
+#define IDI_ADULT_DYING_DOWN_1 142
+#define IDI_ADULT_DYING_DOWNLEFT_0 143
+#define IDI_ADULT_DYING_DOWNLEFT_1 144
+#define IDI_ADULT_DYING_LEFT_0 145
+#define IDI_ADULT_DYING_LEFT_1 146
+#define IDI_ADULT_DYING_UPLEFT_0 147
+#define IDI_ADULT_DYING_UPLEFT_1 148
+
+// Young sprites: each icon holds four 16x16 images, one a quadrant,
+// clockwise from the top-left; straight icons for the even headings
+// (up, right, down, left), diagonal ones for the odd headings.
+#define IDI_YOUNG_WALK_STRAIGHT_0 201
+#define IDI_YOUNG_WALK_STRAIGHT_1 202
+#define IDI_YOUNG_WALK_DIAGONAL_0 203
+#define IDI_YOUNG_WALK_DIAGONAL_1 204
+#define IDI_YOUNG_PAUSE_STRAIGHT_0 205
+#define IDI_YOUNG_PAUSE_STRAIGHT_1 206
+#define IDI_YOUNG_PAUSE_DIAGONAL_0 207
+#define IDI_YOUNG_PAUSE_DIAGONAL_1 208
+#define IDI_YOUNG_FLY_STRAIGHT 158
+#define IDI_YOUNG_FLY_DIAGONAL 159
+#define IDI_YOUNG_DYING_STRAIGHT_0 160
+#define IDI_YOUNG_DYING_STRAIGHT_1 161
+#define IDI_YOUNG_DYING_DIAGONAL_0 162
+#define IDI_YOUNG_DYING_DIAGONAL_1 163
+#define IDI_YOUNG_SQUASHED_STRAIGHT 164
+#define IDI_YOUNG_SQUASHED_DIAGONAL 165
+
+// Dialog templates are named resources: "CONFIGBOX" and "ABOUTDLGBOX".
+#define IDD_SETTINGS "CONFIGBOX"
+#define IDD_ABOUT "ABOUTDLGBOX"
+
+// Settings dialog controls.
+#define IDC_INTERVAL_LABEL 1026
+#define IDC_INTERVAL 1002
+#define IDC_INTERVAL_UNIT 1027
+#define IDC_COUNT 1030
+#define IDC_SMELL 1033
+#define IDC_ACTIVE_BEHIND 1032
+#define IDC_HUNGER 1031
+#define IDC_ADULT 1034
+#define IDC_HIDE_ICON 1006
+#define IDC_DRAW 1035
+#define IDC_EXIT 1013
+#define IDC_FLY 1036
+
+// Items added to the main window's system menu, the program's only menu.
+#define IDM_SETTINGS 40001
+#define IDM_ABOUT 40002

@@ -1,0 +1,132 @@
+// The roster of twenty records, the objects that come with the first record
+// and go with the last, and each record's worker thread: start, loop, stop.
+#include "sim/Scurrik.h"
+
+#include "settings/Settings.h"
+#include "sim/ScreenBounds.h"
+
+int SharedUsers = 0;
+CRITICAL_SECTION WindowLock;
+HWND DesktopIconView = nullptr;
+
+// Constructed at static initialisation, records 0 to 19 in order, before the
+// entry point runs; destroyed in reverse order after it returns.
+Scurrik ScurrikTable[ScurrikCount];
+
+namespace {
+
+// The index of the last window that FindScurrikByWindow found, or -1. One
+// word: the window is the record's own `window`, which never changes once
+// bound, so the pair is read and written as a unit.
+Relaxed<int> lookupCache(-1);
+
+DWORD WINAPI WorkerEntry(void* parameter) {
+    return static_cast<Scurrik*>(parameter)->Run();
+}
+
+bool HasClass(HWND window, const char* className) {
+    char name[64] = {};
+    return window && GetClassNameA(window, name, sizeof name) > 0 && lstrcmpiA(name, className) == 0;
+}
+
+// The desktop's icons live in a list view inside "SHELLDLL_DefView", which
+// the shell puts under its "Progman" window, or under one of the "WorkerW"
+// windows behind it once a wallpaper slide show or a Win+Tab has run.
+BOOL CALLBACK FindWorkerWithView(HWND window, LPARAM result) {
+    if (HasClass(window, "WorkerW") && HasClass(GetWindow(window, GW_CHILD), "SHELLDLL_DefView")) {
+        *reinterpret_cast<HWND*>(result) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+HWND FindDesktopIconView() {
+    HWND host = GetShellWindow();
+    if (!HasClass(GetWindow(host, GW_CHILD), "SHELLDLL_DefView")) {
+        HWND worker = nullptr;
+        EnumWindows(FindWorkerWithView, reinterpret_cast<LPARAM>(&worker));
+        if (worker) host = worker;
+    }
+    if (!host) return nullptr;
+    HWND view = GetWindow(host, GW_CHILD);
+    return view ? GetWindow(view, GW_CHILD) : nullptr;
+}
+
+Scurrik::Scurrik() {
+    if (SharedUsers++ == 0) {
+        InitializeCriticalSection(&WindowLock);
+        DesktopIconView = FindDesktopIconView();
+        screenBounds = new ScreenBounds();
+    }
+}
+
+// Every worker has been stopped by the shutdown before the records go.
+Scurrik::~Scurrik() {
+    if (stopEvent) CloseHandle(stopEvent);
+    if (startleEvent) CloseHandle(startleEvent);
+    if (--SharedUsers == 0) {
+        DeleteCriticalSection(&WindowLock);
+        delete screenBounds;
+        screenBounds = nullptr;
+    }
+}
+
+// Main thread, for a record whose worker is not running. An Unborn creature
+// ticks at exactly Interval until its first hatching draws its own period.
+void Scurrik::Start() {
+    tickInterval = settings.Interval;
+    if (!stopEvent) {
+        stopEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    } else {
+        ResetEvent(stopEvent);
+    }
+    if (!startleEvent) startleEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    if (thread) CloseHandle(thread);
+    thread = CreateThread(nullptr, 0, WorkerEntry, this, 0, nullptr);
+    SetThreadPriority(thread, THREAD_PRIORITY_IDLE);
+}
+
+// One tick per wake: on the time-out of the creature's own period, on a
+// startle, or on a failed wait. A stop wins over a startle signalled with it,
+// because the wait reports the first of two signalled events.
+std::uint32_t Scurrik::Run() {
+    for (;;) {
+        const HANDLE events[2] = {stopEvent, startleEvent};
+        if (WaitForMultipleObjects(2, events, FALSE, tickInterval) == WAIT_OBJECT_0) return 0;
+        Tick();
+    }
+}
+
+// Never on the main thread while the worker runs: the worker may be waiting
+// for the main thread inside a window call. The handle is left open for the
+// stopper, which waits on it again and then closes it.
+void Scurrik::StopThread() {
+    const HANDLE worker = thread;
+    if (!worker) return;
+    SetThreadPriority(worker, THREAD_PRIORITY_NORMAL);
+    SetEvent(stopEvent);
+    WaitForSingleObject(worker, INFINITE);
+    thread = nullptr;
+}
+
+void Scurrik::Stop() {
+    StopThread();
+    state.Exchange(ScurrikState::Unborn);
+    SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0,
+                 SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+}
+
+int FindScurrikByWindow(HWND window) {
+    if (!window) return -1;
+    const int cached = lookupCache;
+    if (cached >= 0 && ScurrikTable[cached].window == window) return cached;
+    for (int i = 0; i < ScurrikCount; ++i) {
+        if (ScurrikTable[i].window == window) {
+            lookupCache = i;
+            return i;
+        }
+    }
+    return -1;
+}

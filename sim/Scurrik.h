@@ -1,0 +1,133 @@
+// One creature: its record of 25 words and the operations that its worker
+// thread runs on it; the roster of twenty records and the objects they share.
+//
+// Threads: the main thread starts records, paints them and stores Stricken
+// on a click; each started record has one worker that ticks it; short-lived
+// stopper threads stop records. Every field is a relaxed atomic word, so no
+// access is a data race; which thread writes which field is noted below.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "platform/Relaxed.h"
+
+enum class ScurrikState : std::int32_t {
+    Unborn = 0,
+    Walking = 1,
+    Flying = 2,
+    Stricken = 3,
+    Dying = 4,
+    Squashed = 5,
+};
+
+enum class Fate : std::int32_t {
+    Spray = 0,
+    Swat = 1,
+    Natural = 2,
+};
+
+enum class ProbeResult : std::int32_t {
+    Covered = -4,
+    AtBread = -3,
+    AtEgg = -2,
+    Open = -1,
+    OverOther = 1,
+};
+
+struct Scurrik {
+    Scurrik();
+    ~Scurrik();
+    Scurrik(const Scurrik&) = delete;
+    Scurrik& operator=(const Scurrik&) = delete;
+
+    // Worker (roster).
+    void Start();
+    void Stop();
+    void StopThread();
+    std::uint32_t Run();
+
+    // Life cycle.
+    void Tick();
+    void Hatch();
+    void EndSequence();
+
+    // Movement and probing.
+    void Move();
+    void Wander();
+    void SteerToBread();
+    void Turn();
+    void Step();
+    ProbeResult Probe();
+    HWND WindowAhead() const;
+    std::int32_t DistanceToBread() const;
+
+    // Z-order placement.
+    void PlaceWindow();
+    void UpdateReference();
+    HWND InsertAfter() const;
+
+    // The 25 fields, in order. "Worker" means the record's own worker while
+    // it runs; Start and Stop write while no worker runs.
+    Relaxed<HANDLE> thread;              // Start, StopThread; read by ShutdownProc
+    Relaxed<HANDLE> stopEvent;           // manual reset; created by Start
+    Relaxed<std::int32_t> x;             // worker
+    Relaxed<std::int32_t> y;             // worker
+    Relaxed<std::int32_t> size;          // worker: 16 young, 25 adult
+    Relaxed<std::int32_t> direction;     // worker; read by the paint
+    Relaxed<ScurrikState> state;         // worker, click handler, Stop: exchanges only
+    Relaxed<std::int32_t> flightCounter; // worker
+    Relaxed<ProbeResult> lastProbe;      // worker
+    Relaxed<Fate> fate;                  // worker; read by the click handler
+    Relaxed<std::int32_t> adult;         // worker; read by the paint
+    Relaxed<std::int32_t> satiety;       // worker
+    Relaxed<std::int32_t> fullSatiety;   // worker
+    Relaxed<std::int32_t> ticksPerMinute;// worker
+    Relaxed<std::int32_t> hungry;        // worker
+    Relaxed<std::uint32_t> lifetime;     // worker, ms
+    Relaxed<std::uint32_t> birthTick;    // worker, ms
+    Relaxed<std::uint32_t> age;          // worker, ms
+    Relaxed<std::uint32_t> tickCount;    // worker; read by the paint (frame bit)
+    Relaxed<std::int32_t> frame;         // worker; read by the paint
+    Relaxed<std::uint32_t> tickInterval; // Start, worker
+    Relaxed<HWND> reference;             // worker: z-order reference
+    Relaxed<HWND> window;                // the binding, once, before any worker
+    Relaxed<HANDLE> startleEvent;        // auto reset; created by Start, set by the mouse
+    Relaxed<std::int32_t> pauseTicks;    // worker; cleared by the mouse, read by the paint
+};
+
+constexpr int ScurrikCount = 20;
+
+// Record i is bound to creature window i ("Scurrik0" to "Scurrik19").
+extern Scurrik ScurrikTable[ScurrikCount];
+
+// Records constructed and not yet destroyed; the objects below exist while
+// it is above zero. Touched only during static construction and teardown.
+extern int SharedUsers;
+
+// Serialises the window updates of all workers (PlaceWindow). Only workers
+// take it; no window procedure may, or it could deadlock against a worker
+// that waits for the main thread inside SetWindowPos.
+extern CRITICAL_SECTION WindowLock;
+
+// The desktop's icon view, the z-order sentinel of a creature that rests on
+// the desktop; null where the shell has none (as under Wine). Set once when
+// the first record is constructed.
+extern HWND DesktopIconView;
+
+// The record index of a creature window, or -1 (also for null). Callable
+// from any worker; answers a repeat of the last window from a one-entry cache.
+int FindScurrikByWindow(HWND window);
+
+// The reference value of a creature flying over the windows.
+inline HWND AboveAllWindows() {
+    return reinterpret_cast<HWND>(static_cast<INT_PTR>(-1));
+}
+
+// The next visible window below w in the z-order, starting from w's
+// top-level ancestor; DesktopIconView when there is none.
+HWND NextVisibleBelow(HWND w);
+
+// The shell's desktop window's icon view, looked up afresh.
+HWND FindDesktopIconView();
