@@ -1,0 +1,15 @@
+// The application shell's process-wide handles and the orderly shutdown.
+#pragma once
+
+#include <windows.h>
+
+// Set once during start-up on the main thread.
+extern HINSTANCE Instance;
+extern HWND MainWindow;
+
+// Starts the shutdown thread, which stops every creature and then closes
+// the main window; returns at once. Main thread.
+void StartShutdown();
+
+// The whole program: start-up, message loop, shutdown. Returns the exit code.
+int RunProgram(HINSTANCE instance);
