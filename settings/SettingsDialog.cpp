@@ -8,3 +8,5 @@ INT_PTR CALLBACK SettingsDialogProc(HWND window, UINT message, WPARAM wParam, LP
     }
     return FALSE;
 }
+
+void FinishPendingStops() {}
