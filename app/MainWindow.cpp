@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 
 #include "app/Shell.h"
+#include "app/Tray.h"
 #include "res/resource.h"
 #include "settings/AboutDialog.h"
 #include "settings/SettingsDialog.h"
@@ -79,6 +80,21 @@ LRESULT OnShowMenu(HWND window, WPARAM wParam, LPARAM lParam) {
     return Default(window, ShowMenuMsg, wParam, lParam);
 }
 
+// The tray's retry while the shell starts; other timers are not ours.
+LRESULT OnTimer(HWND window, WPARAM wParam, LPARAM lParam) {
+    if (wParam == RetryTrayTimer) {
+        RetryTrayIcon();
+        return Handled;
+    }
+    return Default(window, WM_TIMER, wParam, lParam);
+}
+
+// Explorer broadcasts this registered message whenever it (re)starts.
+UINT TaskbarCreatedMsg() {
+    static const UINT message = RegisterWindowMessageA("TaskbarCreated");
+    return message;
+}
+
 LRESULT OnOpenSettings(HWND window, WPARAM wParam, LPARAM lParam) {
     RunSettingsDialog(nullptr);
     return Default(window, OpenSettingsMsg, wParam, lParam);
@@ -95,6 +111,12 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case TrayCallbackMsg: return OnTrayCallback(window, wParam, lParam);
     case ShowMenuMsg: return OnShowMenu(window, wParam, lParam);
     case OpenSettingsMsg: return OnOpenSettings(window, wParam, lParam);
-    default: return Default(window, message, wParam, lParam);
+    case WM_TIMER: return OnTimer(window, wParam, lParam);
+    default:
+        if (message == TaskbarCreatedMsg() && message != 0) {
+            OnShellRestarted();
+            return Handled;
+        }
+        return Default(window, message, wParam, lParam);
     }
 }

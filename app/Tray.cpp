@@ -17,6 +17,17 @@ bool MenuPrepared = false;
 namespace {
 
 constexpr UINT TrayIconId = 1;
+constexpr UINT RetryPeriod = 1000;  // ms between tries while the shell starts
+constexpr int RetryCount = 10;
+
+// Tries left while the shell is still starting; main thread only.
+int retriesLeft = 0;
+
+// From the fall-back to the icon, once the shell has taken it.
+void ReplaceFallbackWithIcon() {
+    ShowWindow(MainWindow, SW_HIDE);
+    TrayAdded = true;
+}
 const wchar_t SettingsItem[] = L"设置(&S)";
 const wchar_t AboutItem[] = L"关于(&A)";
 
@@ -87,11 +98,16 @@ void ShowTray() {
             MenuPrepared = true;
         }
         TrayAdded = false;
+        // The shell may still be starting (a program started with the
+        // session): try again for a few seconds.
+        retriesLeft = RetryCount;
+        SetTimer(MainWindow, RetryTrayTimer, RetryPeriod, nullptr);
     }
     TrayShown = true;
 }
 
 void RemoveTray() {
+    KillTimer(MainWindow, RetryTrayTimer);
     if (!TrayShown) return;
     if (TrayAdded) {
         DeleteTrayIcon(MainWindow);
@@ -99,4 +115,30 @@ void RemoveTray() {
         ShowWindow(MainWindow, SW_HIDE);
     }
     TrayShown = false;
+}
+
+void RetryTrayIcon() {
+    if (!TrayShown || TrayAdded || --retriesLeft < 0) {
+        KillTimer(MainWindow, RetryTrayTimer);
+        return;
+    }
+    if (AddTrayIcon(MainWindow)) {
+        KillTimer(MainWindow, RetryTrayTimer);
+        ReplaceFallbackWithIcon();
+    }
+}
+
+void OnShellRestarted() {
+    if (!TrayShown) return;
+    if (TrayAdded) {
+        // A shell that restarted knows nothing of the icon; should it still
+        // hold it (a broadcast from elsewhere), the add fails harmlessly.
+        if (!AddTrayIcon(MainWindow)) {
+            DeleteTrayIcon(MainWindow);
+            AddTrayIcon(MainWindow);
+        }
+    } else if (AddTrayIcon(MainWindow)) {
+        KillTimer(MainWindow, RetryTrayTimer);
+        ReplaceFallbackWithIcon();
+    }
 }
