@@ -1,0 +1,197 @@
+// The floor of the benchmarks: the least that showing a herd needs. Twenty
+// see-through 25x25 popups, each moved one step in its own period and
+// repainted with one icon, and nothing else: no probing of the screen, no
+// restacking, no life cycle.
+//
+//   Floor.exe [count [interval [owner|workers]]]     (defaults 20 500 owner)
+//
+// The periods are spread as the program spreads its creatures' periods:
+// interval - interval/4 + (r mod interval/2), 375 to 624 ms at 500 ms.
+// "owner" moves every window from the thread that owns it, on a timer of
+// its own, which is the least work: no window call crosses a thread.
+// "workers" moves each window from a worker thread of its own that waits out
+// the period, as the program's design does, so that the cost of that design
+// can be told apart from the cost of the rest of the program.
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/Relaxed.h"
+#include "res/resource.h"
+
+namespace {
+
+constexpr int MaxWindows = 20;
+constexpr int Size = 25;
+constexpr COLORREF Key = 0x00FF00FF;  // the program's see-through colour
+constexpr UINT_PTR StepTimer = 1;
+const char ClassName[] = "BenchFloor";
+
+// An adult's walking steps, by heading (0 up, clockwise).
+const POINT Steps[8] = {{0, -7}, {5, -5}, {7, 0}, {5, 5}, {0, 7}, {-5, 5}, {-7, 0}, {-5, -5}};
+
+// The C library's generator; each walker has its own, with a fixed seed, so
+// that every run walks alike and no two threads share one.
+struct Generator {
+    std::uint32_t seed;
+    int Next() {
+        seed = seed * 214013u + 2531011u;
+        return static_cast<int>((seed >> 16) & 32767u);
+    }
+};
+
+struct Walker {
+    // Set before the window is shown and the mover starts.
+    HWND window = nullptr;
+    UINT period = 0;
+    // Written by the mover only (the owner's timer or the walker's worker).
+    Generator random = {1};
+    LONG x = 0;
+    LONG y = 0;
+    LONG heading = 0;
+    // Written by the mover, read by the paint on the owner thread: a paint
+    // between two steps draws the other frame, nothing worse.
+    Relaxed<LONG> frame;
+};
+
+Walker Walkers[MaxWindows];
+int WalkerCount = 0;
+HICON Frames[2] = {};
+HBRUSH KeyBrush = nullptr;
+HANDLE StopEvent = nullptr;
+int ScreenWidth = 0;
+int ScreenHeight = 0;
+
+Walker* WalkerOf(HWND window) {
+    return reinterpret_cast<Walker*>(GetWindowLongPtrA(window, 0));
+}
+
+// One step: keep the heading half of the time, turn 45 degrees either way a
+// quarter of the time each; turn about at the edge of the screen.
+void StepAndMove(Walker& walker) {
+    const int r = walker.random.Next() & 3;
+    LONG heading = walker.heading;
+    if (r == 0) heading = (heading + 1) & 7;
+    if (r == 3) heading = (heading + 7) & 7;
+    LONG x = walker.x + Steps[heading].x;
+    LONG y = walker.y + Steps[heading].y;
+    if (x < 0 || y < 0 || x > ScreenWidth - Size || y > ScreenHeight - Size) {
+        heading = (heading + 4) & 7;
+        x = walker.x + Steps[heading].x;
+        y = walker.y + Steps[heading].y;
+    }
+    walker.heading = heading;
+    walker.x = x;
+    walker.y = y;
+    walker.frame = walker.frame.Load() ^ 1;
+    SetWindowPos(walker.window, nullptr, x, y, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
+    InvalidateRect(walker.window, nullptr, FALSE);
+}
+
+DWORD WINAPI WorkerProc(void* parameter) {
+    Walker& walker = *static_cast<Walker*>(parameter);
+    while (WaitForSingleObject(StopEvent, walker.period) == WAIT_TIMEOUT) StepAndMove(walker);
+    return 0;
+}
+
+// The key colour everywhere, then the icon: the program's paint.
+void OnPaint(HWND window) {
+    PAINTSTRUCT paint;
+    const HDC dc = BeginPaint(window, &paint);
+    RECT client = {};
+    GetClientRect(window, &client);
+    FillRect(dc, &client, KeyBrush);
+    if (const Walker* walker = WalkerOf(window)) DrawIcon(dc, 0, 0, Frames[walker->frame.Load() & 1]);
+    EndPaint(window, &paint);
+}
+
+LRESULT CALLBACK FloorWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_PAINT:
+        OnPaint(window);
+        return 0;
+    case WM_TIMER:
+        if (Walker* walker = WalkerOf(window)) StepAndMove(*walker);
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    default:
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
+HICON LoadFrame(HINSTANCE instance, WORD id) {
+    const HICON icon = LoadIconA(instance, MAKEINTRESOURCEA(id));
+    return icon ? icon : LoadIconA(nullptr, IDI_APPLICATION);
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    int count = MaxWindows;
+    UINT interval = 500;
+    bool workers = false;
+    if (__argc > 1) count = std::atoi(__argv[1]);
+    if (__argc > 2) interval = static_cast<UINT>(std::strtoul(__argv[2], nullptr, 10));
+    if (__argc > 3) workers = std::strcmp(__argv[3], "workers") == 0;
+    if (count < 1) count = 1;
+    if (count > MaxWindows) count = MaxWindows;
+    if (interval < 1) interval = 1;
+
+    Frames[0] = LoadFrame(instance, IDI_ADULT_WALK_UP_0);
+    Frames[1] = LoadFrame(instance, IDI_ADULT_WALK_UP_1);
+    KeyBrush = CreateSolidBrush(Key);
+    StopEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    ScreenWidth = GetSystemMetrics(SM_CXSCREEN);
+    ScreenHeight = GetSystemMetrics(SM_CYSCREEN);
+
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = FloorWndProc;
+    windowClass.cbWndExtra = sizeof(LONG_PTR);
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.lpszClassName = ClassName;
+    if (!RegisterClassA(&windowClass)) return 1;
+
+    const UINT half = interval / 2;
+    Generator random = {1};
+    for (int i = 0; i < count; ++i) {
+        Walker& walker = Walkers[i];
+        walker.random.seed = static_cast<std::uint32_t>(i + 2);
+        walker.period = half == 0 ? interval : interval - half / 2 + static_cast<UINT>(random.Next()) % half;
+        walker.heading = random.Next() & 7;
+        walker.x = 100 + (random.Next() % (ScreenWidth - 200));
+        walker.y = 100 + (random.Next() % (ScreenHeight - 200));
+        walker.window = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_LAYERED, ClassName, ClassName,
+                                        WS_POPUP, walker.x, walker.y, Size, Size, nullptr, nullptr,
+                                        instance, nullptr);
+        if (!walker.window) return 1;
+        SetWindowLongPtrA(walker.window, 0, reinterpret_cast<LONG_PTR>(&walker));
+        SetLayeredWindowAttributes(walker.window, Key, 255, LWA_COLORKEY);
+        ShowWindow(walker.window, SW_SHOWNOACTIVATE);
+        ++WalkerCount;
+    }
+    // The program runs at idle priority; so does the floor.
+    SetPriorityClass(GetCurrentProcess(), IDLE_PRIORITY_CLASS);
+    for (int i = 0; i < WalkerCount; ++i) {
+        Walker& walker = Walkers[i];
+        if (workers) {
+            const HANDLE thread = CreateThread(nullptr, 0, WorkerProc, &walker, 0, nullptr);
+            if (thread) {
+                SetThreadPriority(thread, THREAD_PRIORITY_IDLE);
+                CloseHandle(thread);
+            }
+        } else {
+            SetTimer(walker.window, StepTimer, walker.period, nullptr);
+        }
+    }
+
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
+    SetEvent(StopEvent);
+    return 0;
+}

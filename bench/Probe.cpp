@@ -1,0 +1,397 @@
+// The benchmarks' probe: runs inside the Wine prefix of a benchmark session,
+// next to the programs it measures, and sees them as Windows sees them. It
+// writes the settings, waits for a herd, times start-up and shutdown from
+// CreateProcess with a fine polling loop, and reads a process's memory as the
+// process itself would report it. Every result is one line "key=value ...".
+//
+//   BenchProbe set NAME VALUE [NAME VALUE ...]   digits: REG_DWORD, else REG_SZ
+//   BenchProbe herd-settings COUNT INTERVAL      all nine settings, adults
+//   BenchProbe wait-herd MINVISIBLE SECONDS      until that many creatures show
+//   BenchProbe visible                           creatures shown now
+//   BenchProbe startup ROUNDS                    empty program and Scurrik, in turn
+//   BenchProbe shutdown ROUNDS CLICKS            close with creatures struck down
+//   BenchProbe memory CLASS                      the memory of that window's process
+//   BenchProbe close                             Scurrik's Close, and the wait
+#include <windows.h>
+
+#include <psapi.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const char SettingsKey[] = "Software\\Fennacre\\Scurrik\\Settings";
+constexpr int CreatureCount = 20;
+
+double Now() {
+    static LARGE_INTEGER frequency = {};
+    if (frequency.QuadPart == 0) QueryPerformanceFrequency(&frequency);
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+std::string BesideMe(const char* file) {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string s = path;
+    return s.substr(0, s.find_last_of("\\/") + 1) + file;
+}
+
+// ---- settings
+
+void PutValue(HKEY key, const char* name, const char* value) {
+    const bool number = *value && std::strspn(value, "0123456789") == std::strlen(value);
+    if (number) {
+        const DWORD n = static_cast<DWORD>(std::strtoul(value, nullptr, 10));
+        RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&n), sizeof n);
+    } else {
+        RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                       static_cast<DWORD>(std::strlen(value) + 1));
+    }
+}
+
+bool PutValues(int count, const char* const* pairs) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, SettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                        &key, nullptr) != ERROR_SUCCESS) {
+        return false;
+    }
+    for (int i = 0; i + 1 < count; i += 2) PutValue(key, pairs[i], pairs[i + 1]);
+    RegCloseKey(key);
+    return true;
+}
+
+// Every value is written: a key that exists but lacks a boolean reads that
+// boolean as off. Adults, so that the creatures are 25x25 as the floor's
+// windows are; everything else at its default.
+bool PutHerdSettings(unsigned count, unsigned interval) {
+    char countText[16];
+    char intervalText[16];
+    std::snprintf(countText, sizeof countText, "%u", count);
+    std::snprintf(intervalText, sizeof intervalText, "%u", interval);
+    const char* values[] = {
+        "Interval", intervalText, "NumberOfScurrik", countText, "SenseOfSmell", "5",
+        "HideIcon", "No", "ActiveBehindWnd", "Yes", "FeelHunger", "Yes",
+        "Adult", "Yes", "Draw", "No", "FlyOverWindow", "No",
+    };
+    return PutValues(static_cast<int>(sizeof values / sizeof values[0]), values);
+}
+
+// ---- windows
+
+HWND Creature(int index) {
+    char name[16];
+    std::snprintf(name, sizeof name, "Scurrik%d", index);
+    return FindWindowA(name, nullptr);
+}
+
+int VisibleCreatures() {
+    int visible = 0;
+    for (int i = 0; i < CreatureCount; ++i) {
+        const HWND w = Creature(i);
+        if (w && IsWindowVisible(w)) ++visible;
+    }
+    return visible;
+}
+
+DWORD OwnerOf(HWND window) {
+    DWORD id = 0;
+    if (window) GetWindowThreadProcessId(window, &id);
+    return id;
+}
+
+// ---- launching
+
+struct Launched {
+    HANDLE process = nullptr;
+    DWORD id = 0;
+    double start = 0;  // ms, just before CreateProcess
+};
+
+bool Launch(const std::string& exe, Launched& launched) {
+    std::string command = "\"" + exe + "\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info = {};
+    launched.start = Now();
+    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &info)) {
+        return false;
+    }
+    CloseHandle(info.hThread);
+    launched.process = info.hProcess;
+    launched.id = info.dwProcessId;
+    return true;
+}
+
+// Polls about once a millisecond: the time of the first poll that sees the
+// condition, in ms after `since`, or -1 when `timeoutMs` passes first.
+template <typename Condition>
+double PollUntil(Condition condition, double since, double timeoutMs) {
+    for (;;) {
+        if (condition()) return Now() - since;
+        if (Now() - since > timeoutMs) return -1;
+        Sleep(1);
+    }
+}
+
+// Waits for the process, polling, so that the end is seen within about a
+// millisecond; the ms from `since`, or -1.
+double WaitExit(HANDLE process, double since, double timeoutMs) {
+    for (;;) {
+        if (WaitForSingleObject(process, 1) == WAIT_OBJECT_0) return Now() - since;
+        if (Now() - since > timeoutMs) return -1;
+    }
+}
+
+void Finish(Launched& launched) {
+    if (WaitForSingleObject(launched.process, 10000) != WAIT_OBJECT_0) {
+        TerminateProcess(launched.process, 99);
+        WaitForSingleObject(launched.process, 10000);
+    }
+    CloseHandle(launched.process);
+    launched.process = nullptr;
+}
+
+HWND MainOf(const Launched& launched) {
+    const HWND main = FindWindowA("Scurrik", nullptr);
+    return OwnerOf(main) == launched.id ? main : nullptr;
+}
+
+// Every window exists and the egg and the bread are placed: the last thing
+// start-up does before it starts the creatures.
+bool AllWindowsExist(const Launched& launched) {
+    if (!MainOf(launched) || !Creature(CreatureCount - 1)) return false;
+    const HWND egg = FindWindowA("ScurrikEgg", nullptr);
+    const HWND bread = FindWindowA("Bread", nullptr);
+    return egg && bread && IsWindowVisible(egg) && IsWindowVisible(bread);
+}
+
+bool CloseScurrik(Launched& launched) {
+    const HWND main = MainOf(launched);
+    if (main) PostMessageA(main, WM_COMMAND, SC_CLOSE, 0);
+    const bool ended = WaitExit(launched.process, Now(), 20000) >= 0;
+    Finish(launched);
+    return ended;
+}
+
+// ---- start-up
+
+void StartEmpty(int round) {
+    Launched launched;
+    if (!Launch(BesideMe("Empty.exe"), launched)) {
+        std::printf("empty round=%d error=launch\n", round);
+        return;
+    }
+    HWND window = nullptr;
+    const double shown = PollUntil(
+        [&] {
+            window = FindWindowA("BenchEmpty", nullptr);
+            return window && OwnerOf(window) == launched.id && IsWindowVisible(window);
+        },
+        launched.start, 20000);
+    std::printf("empty round=%d window_ms=%.1f\n", round, shown);
+    if (window) PostMessageA(window, WM_CLOSE, 0, 0);
+    Finish(launched);
+}
+
+void StartScurrik(int round, unsigned interval) {
+    PutHerdSettings(CreatureCount, interval);
+    Launched launched;
+    if (!Launch(BesideMe("Scurrik.exe"), launched)) {
+        std::printf("scurrik round=%d interval=%u error=launch\n", round, interval);
+        return;
+    }
+    const double windows = PollUntil([&] { return AllWindowsExist(launched); }, launched.start,
+                                     20000);
+    HWND creatures[CreatureCount] = {};
+    for (int i = 0; i < CreatureCount; ++i) creatures[i] = Creature(i);
+    const double hatched = PollUntil(
+        [&] {
+            for (const HWND w : creatures) {
+                if (w && IsWindowVisible(w)) return true;
+            }
+            return false;
+        },
+        launched.start, 30000);
+    std::printf("scurrik round=%d interval=%u windows_ms=%.1f hatch_ms=%.1f\n", round, interval,
+                windows, hatched);
+    CloseScurrik(launched);
+}
+
+// Round 0 warms the prefix and the disk cache; the script leaves it out.
+int Startup(int rounds) {
+    for (int round = 0; round <= rounds; ++round) {
+        StartEmpty(round);
+        StartScurrik(round, 500);
+        StartScurrik(round, 1);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+// ---- shutdown
+
+// A click as the program receives it from the mouse; sent, so that it has
+// been handled (the handler holds the main thread for 300 ms) on return.
+void Strike(HWND creature) {
+    DWORD_PTR result = 0;
+    const LPARAM point = MAKELPARAM(12, 12);
+    SendMessageTimeoutA(creature, WM_LBUTTONDOWN, MK_LBUTTON, point, SMTO_NORMAL, 5000, &result);
+    SendMessageTimeoutA(creature, WM_LBUTTONUP, 0, point, SMTO_NORMAL, 5000, &result);
+}
+
+int Shutdown(int rounds, int clicks) {
+    for (int round = 0; round < rounds; ++round) {
+        PutHerdSettings(CreatureCount, 500);
+        Launched launched;
+        if (!Launch(BesideMe("Scurrik.exe"), launched)) {
+            std::printf("shutdown round=%d error=launch\n", round);
+            continue;
+        }
+        PollUntil([&] { return AllWindowsExist(launched); }, launched.start, 20000);
+        // Most of the herd out: each creature hatches with one chance in 16
+        // a tick.
+        PollUntil([] { return VisibleCreatures() >= 16; }, Now(), 40000);
+        int struck = 0;
+        for (int i = 0; i < CreatureCount && struck < clicks; ++i) {
+            const HWND w = Creature(i);
+            if (w && IsWindowVisible(w)) {
+                Strike(w);
+                ++struck;
+            }
+        }
+        // Each struck creature starts its ending sequence at its next tick,
+        // at most 624 ms later; a spray run lasts seconds, a swat two.
+        Sleep(900);
+        const int visible = VisibleCreatures();
+        HWND creatures[CreatureCount] = {};
+        for (int i = 0; i < CreatureCount; ++i) creatures[i] = Creature(i);
+        const HWND main = MainOf(launched);
+        const double start = Now();
+        PostMessageA(main, WM_COMMAND, SC_CLOSE, 0);
+        double hidden = -1;
+        double gone = -1;
+        double ended = -1;
+        // The end is looked for every millisecond; the windows, which cost
+        // the program's server a call each, every fifth.
+        for (unsigned poll = 0;; ++poll) {
+            if (WaitForSingleObject(launched.process, 1) == WAIT_OBJECT_0) {
+                ended = Now() - start;
+                break;
+            }
+            const double t = Now() - start;
+            if (t > 20000) break;
+            if (poll % 5 != 0) continue;
+            if (hidden < 0) {
+                bool any = false;
+                for (const HWND w : creatures) any = any || (w && IsWindowVisible(w));
+                if (!any) hidden = t;
+            }
+            if (gone < 0 && !IsWindow(main)) gone = t;
+        }
+        std::printf("shutdown round=%d visible=%d struck=%d hidden_ms=%.1f main_gone_ms=%.1f "
+                    "exit_ms=%.1f\n",
+                    round, visible, struck, hidden, gone, ended);
+        std::fflush(stdout);
+        Finish(launched);
+    }
+    return 0;
+}
+
+// ---- memory
+
+int Memory(const char* className) {
+    const DWORD id = OwnerOf(FindWindowA(className, nullptr));
+    const HANDLE process =
+        id ? OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, id) : nullptr;
+    if (!process) {
+        std::printf("memory class=%s error=no-process\n", className);
+        return 1;
+    }
+    PROCESS_MEMORY_COUNTERS_EX counters = {};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                         sizeof counters);
+    // The committed pages by kind, as VirtualQueryEx walks the address space.
+    unsigned long long committed[3] = {};  // private, image, mapped
+    MEMORY_BASIC_INFORMATION region = {};
+    for (std::uintptr_t address = 0;
+         VirtualQueryEx(process, reinterpret_cast<void*>(address), &region, sizeof region) ==
+         sizeof region;) {
+        if (region.State == MEM_COMMIT) {
+            if (region.Type == MEM_PRIVATE) committed[0] += region.RegionSize;
+            if (region.Type == MEM_IMAGE) committed[1] += region.RegionSize;
+            if (region.Type == MEM_MAPPED) committed[2] += region.RegionSize;
+        }
+        const std::uintptr_t next =
+            reinterpret_cast<std::uintptr_t>(region.BaseAddress) + region.RegionSize;
+        if (next <= address) break;
+        address = next;
+    }
+    std::printf("memory class=%s private_usage=%lu working_set=%lu pagefile=%lu "
+                "committed_private=%llu committed_image=%llu committed_mapped=%llu\n",
+                className, static_cast<unsigned long>(counters.PrivateUsage),
+                static_cast<unsigned long>(counters.WorkingSetSize),
+                static_cast<unsigned long>(counters.PagefileUsage), committed[0], committed[1],
+                committed[2]);
+    CloseHandle(process);
+    return 0;
+}
+
+int Close() {
+    const HWND main = FindWindowA("Scurrik", nullptr);
+    const DWORD id = OwnerOf(main);
+    const HANDLE process = id ? OpenProcess(SYNCHRONIZE, FALSE, id) : nullptr;
+    if (!process) return 1;
+    const double start = Now();
+    PostMessageA(main, WM_COMMAND, SC_CLOSE, 0);
+    const double ended = WaitExit(process, start, 20000);
+    CloseHandle(process);
+    std::printf("close exit_ms=%.1f\n", ended);
+    return ended >= 0 ? 0 : 1;
+}
+
+int Arg(int argc, char** argv, int i, int fallback) {
+    return i < argc ? std::atoi(argv[i]) : fallback;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    int status = 2;
+    if (mode == "set") {
+        status = PutValues(argc - 2, argv + 2) ? 0 : 1;
+    } else if (mode == "herd-settings") {
+        status = PutHerdSettings(static_cast<unsigned>(Arg(argc, argv, 2, 20)),
+                                 static_cast<unsigned>(Arg(argc, argv, 3, 500)))
+                     ? 0
+                     : 1;
+    } else if (mode == "wait-herd") {
+        const int wanted = Arg(argc, argv, 2, CreatureCount);
+        const double start = Now();
+        const double waited =
+            PollUntil([&] { return VisibleCreatures() >= wanted; }, start, Arg(argc, argv, 3, 60) * 1000.0);
+        std::printf("herd visible=%d waited_ms=%.0f\n", VisibleCreatures(), waited);
+        status = waited >= 0 ? 0 : 1;
+    } else if (mode == "visible") {
+        std::printf("herd visible=%d\n", VisibleCreatures());
+        status = 0;
+    } else if (mode == "startup") {
+        status = Startup(Arg(argc, argv, 2, 7));
+    } else if (mode == "shutdown") {
+        status = Shutdown(Arg(argc, argv, 2, 7), Arg(argc, argv, 3, 6));
+    } else if (mode == "memory" && argc > 2) {
+        status = Memory(argv[2]);
+    } else if (mode == "close") {
+        status = Close();
+    }
+    std::fflush(stdout);
+    return status;
+}

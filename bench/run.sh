@@ -1,0 +1,299 @@
+#!/usr/bin/env bash
+# The benchmark suite: what a running herd costs the machine, each figure
+# measured in the same run beside a baseline that does the least the job
+# needs. Installs what is missing, builds, runs every benchmark and prints
+# the results as Markdown tables (also in build/bench/results.md; the raw
+# figures in build/bench/raw.txt). Takes about ten minutes.
+#
+#   bench/run.sh
+#
+# BENCH_SECONDS (default 60) sets the length of the CPU measurement,
+# BENCH_ROUNDS (default 7) the start-up and shutdown repetitions,
+# BENCH_CORE (default: the last core) the core of the idle-courtesy runs.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${SCURRIK_BUILD:-$root/build}"
+export SCURRIK_BUILD="$build"
+
+"$root/tools/setup.sh"
+# A build directory configured before the benchmarks existed learns of them.
+if [[ -f "$build/build.ninja" ]] && ! grep -q 'BenchProbe' "$build/build.ninja"; then
+  cmake "$build" >/dev/null
+fi
+"$root/tools/build.sh" >/dev/null
+
+bin="$build/bin"
+out="$build/bench"
+raw="$out/raw.txt"
+cpu_seconds="${BENCH_SECONDS:-60}"
+rounds="${BENCH_ROUNDS:-7}"
+core="${BENCH_CORE:-$(python3 -c 'import os; print(max(os.sched_getaffinity(0)))')}"
+clock_ticks="$(getconf CLK_TCK)"
+rm -rf "$out"
+mkdir -p "$out"
+: >"$raw"
+
+source "$root/tools/wine-session.sh"
+
+log() { echo "bench: $*" >&2; }
+record() { echo "$*" >>"$raw"; }
+
+# ---- sessions: each a private X display and a fresh Wine prefix of its own
+
+declare -A session_prefix session_display session_xvfb session_keeper
+open_sessions=()
+
+session_open() {
+  local name="$1"
+  wine_session_begin "$out/$name" "$bin/WineKeeper.exe"
+  session_prefix[$name]="$WINEPREFIX"
+  session_display[$name]="$DISPLAY"
+  session_xvfb[$name]="$WINE_SESSION_XVFB"
+  session_keeper[$name]="$WINE_SESSION_KEEPER_PID"
+  WINE_SESSION_XVFB="" WINE_SESSION_KEEPER_PID=""
+  open_sessions+=("$name")
+}
+
+session_close() {
+  local name="$1"
+  [[ -n "${session_prefix[$name]:-}" ]] || return 0
+  export WINEPREFIX="${session_prefix[$name]}" DISPLAY="${session_display[$name]}"
+  WINE_SESSION_XVFB="${session_xvfb[$name]}"
+  WINE_SESSION_KEEPER_PID="${session_keeper[$name]}"
+  wine_session_end
+  rm -rf "$out/$name"
+  unset "session_prefix[$name]"
+}
+
+close_all() {
+  local name
+  for name in "${open_sessions[@]}"; do session_close "$name"; done
+}
+trap close_all EXIT
+
+# Runs a command inside a session (its prefix and display).
+in_session() {
+  local name="$1"
+  shift
+  env WINEPREFIX="${session_prefix[$name]}" DISPLAY="${session_display[$name]}" \
+    WINEARCH=win32 WINEDEBUG=-all "$@"
+}
+
+probe() {
+  local name="$1"
+  shift
+  in_session "$name" wine "$bin/BenchProbe.exe" "$@" 2>/dev/null </dev/null | tr -d '\r'
+}
+
+# Starts a program of the session in the background and prints its Linux
+# pid: env and wine exec into the program, so $! is the program's process.
+start_in() {
+  local name="$1"
+  shift
+  env WINEPREFIX="${session_prefix[$name]}" DISPLAY="${session_display[$name]}" \
+    WINEARCH=win32 WINEDEBUG=-all "$@" >/dev/null 2>&1 </dev/null &
+  echo $!
+}
+
+# The wineserver of a session's prefix.
+server_of() {
+  local name="$1" p
+  for p in $(pgrep -x 'wineserver(32|64)?' || true); do
+    if tr '\0' '\n' 2>/dev/null </proc/"$p"/environ | grep -qxF "WINEPREFIX=${session_prefix[$name]}"; then
+      echo "$p"
+      return 0
+    fi
+  done
+  return 1
+}
+
+# The Linux processes of a session whose command name is given (explorer.exe).
+processes_of() {
+  local name="$1" comm="$2" p
+  for p in $(pgrep -x "$comm" || true); do
+    if tr '\0' '\n' 2>/dev/null </proc/"$p"/environ | grep -qxF "WINEPREFIX=${session_prefix[$name]}"; then
+      echo "$p"
+    fi
+  done
+}
+
+# utime + stime of a process (all its threads), in clock ticks.
+cpu_ticks() {
+  awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat" 2>/dev/null || echo 0
+}
+
+now() { date +%s.%N; }
+
+# ---- machine
+
+{
+  echo "date: $(date -u +%Y-%m-%d)"
+  echo "nproc: $(nproc)"
+  echo "cpu: $(lscpu | sed -n 's/^Model name:[[:space:]]*//p' | head -1)"
+  echo "wine: $(wine --version)"
+  echo "cpu_seconds: $cpu_seconds"
+  echo "core: $core"
+} >"$out/machine.txt"
+for f in Scurrik.exe Empty.exe Floor.exe; do
+  record "size file=$f bytes=$(stat -c %s "$bin/$f")"
+done
+
+# ---- 1. CPU: every herd and every floor at the same time, each in its own
+# prefix and on its own display, so that all of them see the same machine
+# during the same minute.
+
+# name: program and arguments (herds: count and interval in the settings)
+cpu_runs=(floor floor-workers floor-50 floor-10 herd herd-50 herd-10 empty)
+declare -A cpu_command=(
+  [floor]="Floor.exe 20 500 owner"
+  [floor-workers]="Floor.exe 20 500 workers"
+  [floor-50]="Floor.exe 20 50 owner"
+  [floor-10]="Floor.exe 10 500 owner"
+  [herd]="Scurrik.exe 20 500"
+  [herd-50]="Scurrik.exe 20 50"
+  [herd-10]="Scurrik.exe 10 500"
+  [empty]="Empty.exe"
+)
+declare -A cpu_pid cpu_server
+
+log "CPU: opening ${#cpu_runs[@]} sessions"
+for name in "${cpu_runs[@]}"; do session_open "$name"; done
+for name in "${cpu_runs[@]}"; do
+  read -r exe a b c <<<"${cpu_command[$name]}"
+  if [[ "$exe" == Scurrik.exe ]]; then probe "$name" herd-settings "$a" "$b" >/dev/null; fi
+done
+for name in "${cpu_runs[@]}"; do
+  read -r exe a b c <<<"${cpu_command[$name]}"
+  if [[ "$exe" == Scurrik.exe ]]; then
+    cpu_pid[$name]="$(start_in "$name" wine "$bin/Scurrik.exe")"
+  else
+    # shellcheck disable=SC2086
+    cpu_pid[$name]="$(start_in "$name" wine "$bin/$exe" $a $b $c)"
+  fi
+done
+for name in "${cpu_runs[@]}"; do cpu_server[$name]="$(server_of "$name")"; done
+
+# Every creature hatches with one chance in 16 a tick: wait until the whole
+# herd is out (or 45 s have passed) before the minute starts.
+log "CPU: waiting for the herds to hatch"
+waits=()
+for name in herd herd-50 herd-10; do
+  read -r exe count interval <<<"${cpu_command[$name]}"
+  probe "$name" wait-herd "$count" 45 >"$out/$name.wait" &
+  waits+=($!)
+done
+wait "${waits[@]}" || true
+sleep 2
+
+declare -A t0_exe t0_server t0_xvfb visible0
+for name in herd herd-50 herd-10; do
+  visible0[$name]="$(probe "$name" visible | sed -n 's/.*visible=\([0-9]*\).*/\1/p')"
+done
+log "CPU: measuring for ${cpu_seconds}s"
+start="$(now)"
+for name in "${cpu_runs[@]}"; do
+  t0_exe[$name]="$(cpu_ticks "${cpu_pid[$name]}")"
+  t0_server[$name]="$(cpu_ticks "${cpu_server[$name]}")"
+  t0_xvfb[$name]="$(cpu_ticks "${session_xvfb[$name]}")"
+done
+sleep "$cpu_seconds"
+for name in "${cpu_runs[@]}"; do
+  exe_ticks=$(($(cpu_ticks "${cpu_pid[$name]}") - t0_exe[$name]))
+  server_ticks=$(($(cpu_ticks "${cpu_server[$name]}") - t0_server[$name]))
+  xvfb_ticks=$(($(cpu_ticks "${session_xvfb[$name]}") - t0_xvfb[$name]))
+  wall="$(awk -v a="$start" -v b="$(now)" 'BEGIN { printf "%.2f", b - a }')"
+  alive=1
+  [[ -d "/proc/${cpu_pid[$name]}" ]] || alive=0
+  visible_end=""
+  if [[ "$name" == herd* ]]; then
+    visible_end="$(probe "$name" visible | sed -n 's/.*visible=\([0-9]*\).*/\1/p')"
+  fi
+  record "cpu run=$name exe=$exe_ticks wineserver=$server_ticks xvfb=$xvfb_ticks" \
+    "hz=$clock_ticks wall=$wall alive=$alive visible_start=${visible0[$name]:-} visible_end=$visible_end"
+done
+
+# ---- 4. Memory, after that minute: the program's own view through the
+# probe, and the Linux view of the same process.
+log "memory"
+linux_memory() {
+  local pid="$1"
+  awk '/^(Rss|Private_Clean|Private_Dirty|Anonymous):/ { v[$1] = $2 }
+       END { printf "rss_kb=%d private_kb=%d anonymous_kb=%d", v["Rss:"],
+             v["Private_Clean:"] + v["Private_Dirty:"], v["Anonymous:"] }' \
+    "/proc/$pid/smaps_rollup" 2>/dev/null || true
+}
+for pair in herd:Scurrik empty:BenchEmpty floor:BenchFloor; do
+  name="${pair%%:*}"
+  class="${pair#*:}"
+  record "$(probe "$name" memory "$class") run=$name $(linux_memory "${cpu_pid[$name]}")"
+done
+for name in "${cpu_runs[@]}"; do session_close "$name"; done
+
+# ---- 5. Idle courtesy: a CPU-bound neighbour pinned to one core, alone and
+# beside a herd at Interval 1 on the same core (the program, its wineserver,
+# the X server and explorer all pinned there). The alone runs bracket the
+# runs beside the herd.
+log "idle courtesy on core $core"
+session_open courtesy
+for p in "${session_xvfb[courtesy]}" "$(server_of courtesy)" \
+  $(processes_of courtesy explorer.exe) "${session_keeper[courtesy]}" \
+  $(processes_of courtesy WineKeeper.exe); do
+  taskset -a -p -c "$core" "$p" >/dev/null 2>&1 || true
+done
+probe courtesy herd-settings 20 1 >/dev/null
+neighbour_seconds=20
+
+neighbour() {
+  local phase="$1" extra="${2:-}"
+  record "neighbour phase=$phase $(taskset -c "$core" python3 "$root/bench/neighbour.py" "$neighbour_seconds") $extra"
+}
+
+# Threads of a process: count, niceness and scheduling policy of each.
+thread_priorities() {
+  local pid="$1" t stats=""
+  for t in /proc/"$pid"/task/*; do
+    stats+="$(awk '{ sub(/^.*\) /, ""); printf "%s/%s,", $17, $39 }' "$t/stat" 2>/dev/null)"
+  done
+  echo "$stats" | tr ',' '\n' | sed '/^$/d' | sort | uniq -c |
+    awk '{ printf "%s%s:%s", (NR > 1 ? ";" : ""), $2, $1 }'
+}
+
+# One herd beside the neighbour; $1 names the run, the rest prefixes the
+# program's command line (chrt for the prototype).
+beside_herd() {
+  local phase="$1"
+  shift
+  local pid server
+  pid="$(start_in courtesy taskset -c "$core" "$@" wine "$bin/Scurrik.exe")"
+  probe courtesy wait-herd 15 20 >/dev/null || true
+  server="$(server_of courtesy)"
+  local e0 s0 x0
+  e0="$(cpu_ticks "$pid")" s0="$(cpu_ticks "$server")" x0="$(cpu_ticks "${session_xvfb[courtesy]}")"
+  neighbour "$phase" "threads=$(thread_priorities "$pid")"
+  record "herdbeside phase=$phase exe=$(($(cpu_ticks "$pid") - e0))" \
+    "wineserver=$(($(cpu_ticks "$server") - s0))" \
+    "xvfb=$(($(cpu_ticks "${session_xvfb[courtesy]}") - x0)) hz=$clock_ticks seconds=$neighbour_seconds"
+  probe courtesy close >/dev/null || true
+}
+
+# A wineserver that applied thread priorities as niceness would need leave
+# to raise them again (RLIMIT_NICE): what this one has.
+record "limits max_nice=$(awk '/Max nice priority/ { print $4 }' "/proc/$(server_of courtesy)/limits")"
+neighbour alone-1
+beside_herd beside
+neighbour alone-2
+# The same herd started under Linux's idle scheduling class: what idle
+# priority would give if Wine mapped it.
+beside_herd beside-sched-idle chrt --idle 0
+neighbour alone-3
+session_close courtesy
+
+# ---- 3. Start-up and shutdown, in a prefix of their own.
+log "start-up: $rounds rounds after one warm-up"
+session_open timing
+probe timing startup "$rounds" | sed 's/^/startup /' >>"$raw"
+log "shutdown: $rounds rounds"
+probe timing shutdown "$rounds" 6 >>"$raw"
+session_close timing
+
+python3 "$root/bench/report.py" "$out/machine.txt" "$raw" | tee "$out/results.md"
