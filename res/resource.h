@@ -10,7 +10,8 @@
 #define IDC_SPRAY 106     // spray can: class cursor of the creature classes
 #define IDC_SPRAYING 107  // the can spraying a cloud: shown while a creature is clicked
 #define IDC_SLIPPER 154   // slipper: over a creature whose fate is Swat
-#define IDC_HAND 209      // hand: over the egg and the bread
+// Not IDC_HAND: <windows.h> defines that name for the system's own hand.
+#define IDC_PROP_HAND 209 // hand: over the egg and the bread
 
 // Adult sprites, 32x32 icons with the artwork in the top-left 25x25.
 #define IDI_ADULT_WALK_UP_0 183

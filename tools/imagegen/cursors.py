@@ -189,5 +189,5 @@ CURSORS = {
     'SPRAY': Spray,
     'SPRAYING': Spraying,
     'SLIPPER': Slipper,
-    'HAND': Hand,
+    'PROP_HAND': Hand,
 }
