@@ -234,7 +234,7 @@ def Fly(d):
            (10.0, -4.6), (8.0, -6.8), (5.0, -7.8), (2.4, -6.2), (1.2, -2.0)]
     for side in (1, -1):
         d.canvas.Fill([p.Poly([(u * side, v) for u, v in fan], MEMBRANE)])
-        for tip in [(9.6, -1.4), (8.6, -4.8), (6.0, -6.8), (3.4, -6.4)]:
+        for tip in [] if d.young else [(9.6, -1.4), (8.6, -4.8), (6.0, -6.8), (3.4, -6.4)]:
             d.Line([(1.6 * side, 0.2), (tip[0] * side, tip[1])], VEIN)
     # Forewings: leathery, lifted and held out from the shoulders.
     shapes = []
@@ -305,28 +305,44 @@ def Flat(base):
     return lambda s, t, n: Lit(base, n, 0.7, 0.45, 0.15)
 
 
+# Legs of the right side of a creature on its back, in the two frames.
+KICK = [
+    [((1.2, 2.4), (4.4, 4.2), (3.0, 6.8)),
+     ((1.4, 0.6), (5.6, 1.0), (4.4, 3.6)),
+     ((1.4, -1.4), (5.6, -3.4), (5.4, -0.4))],
+    [((1.2, 2.4), (4.8, 3.2), (4.2, 6.0)),
+     ((1.4, 0.6), (5.4, -0.4), (5.8, 2.6)),
+     ((1.4, -1.4), (5.0, -4.4), (3.8, -1.6))],
+]
+# The young kick beside the body rather than over it, which would hide the
+# few pixels of belly they have.
+YOUNG_KICK = [
+    [_Young([(1.6, 1.4), (2.9, 2.6), (2.0, 3.6)]),
+     _Young([(1.8, 0.2), (3.4, 0.6), (3.2, 2.0)]),
+     _Young([(1.8, -1.0), (3.4, -2.0), (3.4, -0.4)])],
+    [_Young([(1.6, 1.4), (3.2, 2.0), (2.8, 3.4)]),
+     _Young([(1.8, 0.2), (3.4, -0.4), (3.6, 1.2)]),
+     _Young([(1.8, -1.0), (3.0, -2.6), (2.4, -1.6)])],
+]
+
+
 def Dying(d, frame):
     p = d.pose
     d.Feelers(0.45 if frame == 0 else 0.25, 0.25 if frame == 0 else 0.5, -0.4)
     d.Cerci()
     # On its back: the rim of the wings around the pale belly.
-    shapes = [
-        p.Oval(0, -2.4, 3.8, 6.1, Gloss((96, 20, 14), 0.3), height=1.6),
-        p.Oval(0, -2.8, 2.8, 5.0, Segments(BELLY, 5, 0.8), height=2.4),
+    shapes = [] if d.young else [
+        p.Oval(0, -2.4, 3.8, 6.1, Gloss((96, 20, 14), 0.3), height=1.6)]
+    shapes += [
+        p.Oval(0, -2.8, 2.8, 5.0, Segments(BELLY, 3 if d.young else 5, 0.8),
+               height=2.4),
         p.Oval(0, 2.6, 3.0, 2.2, Gloss(PALETTE[9], 0.3), height=1.6),
         p.Oval(0, 5.6, 1.6, 1.3, Gloss(HEAD, 0.3), height=1.2),
     ]
     d.canvas.Fill(shapes)
     # Legs up, bent at the knee so the feet point back over the body; the
     # two frames kick them in turn.
-    kick = [
-        [((1.2, 2.4), (4.4, 4.2), (3.0, 6.8)),
-         ((1.4, 0.6), (5.6, 1.0), (4.4, 3.6)),
-         ((1.4, -1.4), (5.6, -3.4), (5.4, -0.4))],
-        [((1.2, 2.4), (4.8, 3.2), (4.2, 6.0)),
-         ((1.4, 0.6), (5.4, -0.4), (5.8, 2.6)),
-         ((1.4, -1.4), (5.0, -4.4), (3.8, -1.6))],
-    ]
+    kick = YOUNG_KICK if d.young else KICK
     right, left = kick[frame], kick[1 - frame]
     for leg in right:
         d.Line(list(leg), PALETTE[2])

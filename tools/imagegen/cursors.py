@@ -93,12 +93,14 @@ def _Finish(c, hotspot, outline=True):
 def Spray():
     c = Canvas(32, 32)
     _Can(c)
+    c.Plot(NOZZLE[0], NOZZLE[1], (64, 64, 64))
     return _Finish(c, NOZZLE)
 
 
 def Spraying():
     c = Canvas(32, 32)
     _Can(c)
+    c.Plot(NOZZLE[0], NOZZLE[1], (64, 64, 64))
     puffs = []
     for (x, y, r) in [(8.4, 7.4, 1.5), (6.0, 5.8, 2.1), (3.2, 3.8, 2.6),
                       (5.2, 2.4, 1.6), (2.0, 7.2, 1.5), (8.2, 3.2, 1.1)]:
@@ -108,45 +110,48 @@ def Spraying():
     return _Finish(c, NOZZLE)
 
 
-SOLE_CENTRE = (16.5, 16.5)
+SOLE_CENTRE = (16.0, 16.0)
+# Half the width of the sole along its length, heel (w = -12) to toe.
+SOLE = [(-12.3, 0.0), (-11.8, 2.0), (-10.8, 3.1), (-9.0, 3.8), (-6.0, 3.8),
+        (-3.0, 3.5), (0.0, 3.9), (3.0, 4.8), (6.0, 5.3), (8.5, 5.0),
+        (10.5, 4.0), (11.7, 2.6), (12.3, 0.8), (12.4, 0.0)]
 
 
 def Slipper():
+    """A house slipper seen from above, toe to the top left: the sole that
+    strikes, the cloth over the toes, the insole where the heel goes."""
     c = Canvas(32, 32)
     f = Frame(SOLE_CENTRE[0], SOLE_CENTRE[1], math.radians(-45))
 
-    def half_width(w):
-        # Heel at w = -12, toe at w = +12.
-        if w < -9.5:
-            return 4.0 * math.sqrt(max(0.0, 1 - ((w + 9.5) / 2.6) ** 2))
-        if w < 4.5:
-            t = (w + 9.5) / 14.0
-            return 4.0 - 0.8 * math.sin(math.pi * t) * 0.8 + 1.4 * t
-        return 5.4 * math.sqrt(max(0.0, 1 - ((w - 4.5) / 7.6) ** 2))
-
     def outline(inset):
-        pts = []
-        steps = 48
-        for i in range(steps + 1):
-            w = -12.1 + 24.2 * i / steps
-            pts.append(f.At(max(0.0, half_width(w) - inset), w))
-        for i in range(steps + 1):
-            w = 12.1 - 24.2 * i / steps
-            pts.append(f.At(-max(0.0, half_width(w) - inset), w))
-        return pts
+        right = [f.At(max(0.0, u - inset), w) for w, u in SOLE]
+        left = [f.At(-max(0.0, u - inset), w) for w, u in reversed(SOLE)]
+        return right + left
 
-    def vamp(x, y):
+    def cloth(x, y):
         u, w = f.Local(x, y)
         s = max(-0.99, min(0.99, u / 5.0))
         n = (f.ux * s, f.uy * s, math.sqrt(1 - s * s))
-        return Lit((60, 84, 168), n, 0.5, 0.7, 0.3)
+        check = (int(math.floor((u + 20) / 2.0)) + int(math.floor((w + 20) / 2.0))) % 2
+        return Lit((56, 80, 160) if check else (86, 112, 190), n, 0.55, 0.6, 0.2)
+
+    def opening(u):
+        # The edge of the cloth, curving back toward the heel at the sides.
+        return -1.0 + 0.12 * u * u
 
     c.Fill([Polygon(outline(0.0), (120, 84, 52))])
-    c.Fill([Polygon(outline(1.1), (222, 200, 160))])
-    vpts = [p for p in outline(0.6)]
-    c.Fill([_Clip(Polygon(vpts, vamp), f, -1.0)])
-    c.Line([f.At(-4.6, -1.2), f.At(4.8, -1.2)], (100, 124, 200))
-    hot = f.At(0, 4.5)
+    c.Fill([Polygon(outline(1.0), (222, 200, 160))])
+    vamp = Polygon(outline(0.4), cloth)
+    inner = vamp.sample
+
+    def sample(x, y):
+        u, w = f.Local(x, y)
+        return inner(x, y) if w >= opening(u) else None
+    vamp.sample = sample
+    c.Fill([vamp])
+    c.Line([f.At(-3.6, opening(3.6) - 0.2), f.At(0.0, opening(0.0) - 0.2),
+            f.At(3.6, opening(3.6) - 0.2)], (128, 128, 128))
+    hot = f.At(0, 5.0)
     return _Finish(c, (int(hot[0]), int(hot[1])))
 
 
