@@ -224,7 +224,7 @@ def Pause(d, frame):
         d.Legs((0.12, -0.05, 0.0, -0.08, 0.05, 0.0))
         d.Cerci()
         d.Body()
-        d.Feelers(-0.22, 0.25, 0.15)
+        d.Feelers(0.22, -0.12, 0.1)
 
 
 def Fly(d):

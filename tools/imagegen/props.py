@@ -15,7 +15,7 @@ def EggIcon():
     c = Canvas(32, 32)
     a = -math.pi / 4.0   # lies from bottom-left to top-right
     cx, cy = 8.0, 8.0
-    length, width = 6.6, 3.3
+    length, width = 7.0, 3.4
 
     def shell(s, t, n):
         return Lit(EGG, n, 0.40, 0.85, 0.6)
