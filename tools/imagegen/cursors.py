@@ -48,7 +48,7 @@ class Frame:
                         self.At(u0, w1)], colour)
 
 
-def Metal(frame, radius, base, band=None):
+def Metal(frame, radius, base, band=None, shine=0.5):
     """Colour of a cylinder along w: lit by where across it a point lies."""
     def colour(x, y):
         u, w = frame.Local(x, y)
@@ -57,7 +57,7 @@ def Metal(frame, radius, base, band=None):
         c = base
         if band and band[0] <= w <= band[1]:
             c = band[2]
-        return Lit(c, n, 0.5, 0.7, 0.5, 10.0, (255, 255, 255))
+        return Lit(c, n, 0.5, 0.7, shine, 10.0, (255, 255, 255))
     return colour
 
 
@@ -67,7 +67,7 @@ CAN = Frame(15.0, 10.6, math.radians(30))
 
 def _Can(c):
     f = CAN
-    body = Metal(f, 4.6, (236, 190, 36), (-13.0, -8.5, (200, 34, 24)))
+    body = Metal(f, 4.6, (236, 190, 36), (-13.5, -8.5, (200, 34, 24)), 0.3)
     c.Fill([
         f.Rect(-4.6, -20.0, 4.6, -4.0, body),
         Ellipse(*f.At(0, -4.0), 4.6, 2.0, math.radians(30), (200, 200, 200)),
@@ -101,57 +101,71 @@ def Spraying():
     c = Canvas(32, 32)
     _Can(c)
     c.Plot(NOZZLE[0], NOZZLE[1], (64, 64, 64))
-    puffs = []
-    for (x, y, r) in [(8.4, 7.4, 1.5), (6.0, 5.8, 2.1), (3.2, 3.8, 2.6),
-                      (5.2, 2.4, 1.6), (2.0, 7.2, 1.5), (8.2, 3.2, 1.1)]:
-        puffs.append(Ellipse(x, y, r, r, 0.0,
-                             lambda s, t, n: Lit((210, 226, 242), n, 0.6, 0.5)))
-    c.Fill(puffs)
-    return _Finish(c, NOZZLE)
-
-
-SOLE_CENTRE = (16.0, 16.0)
-# Half the width of the sole along its length, heel (w = -12) to toe.
-SOLE = [(-12.3, 0.0), (-11.8, 2.0), (-10.8, 3.1), (-9.0, 3.8), (-6.0, 3.8),
-        (-3.0, 3.5), (0.0, 3.9), (3.0, 4.8), (6.0, 5.3), (8.5, 5.0),
-        (10.5, 4.0), (11.7, 2.6), (12.3, 0.8), (12.4, 0.0)]
+    c.Outline((0, 0, 0))
+    # The mist widens away from the nozzle; a grey border, not a black one,
+    # keeps it light.
+    mist = Canvas(32, 32)
+    puffs = [Ellipse(x, y, r, r, 0.0, lambda s, t, n: Lit((214, 230, 246), n, 0.62, 0.45))
+             for x, y, r in [(8.6, 7.6, 1.3), (6.6, 6.2, 1.8), (4.0, 4.6, 2.4),
+                             (6.4, 3.0, 1.6), (2.6, 7.6, 1.4)]]
+    mist.Fill(puffs)
+    for x, y in [(9, 4), (2, 11), (11, 2)]:
+        mist.Plot(x, y, (214, 230, 246))
+    mist.Outline((128, 128, 128))
+    for y in range(32):
+        for x in range(32):
+            if c.px[y][x] is None and mist.px[y][x] is not None:
+                c.px[y][x] = mist.px[y][x]
+    return _Finish(c, NOZZLE, outline=False)
 
 
 def Slipper():
-    """A house slipper seen from above, toe to the top left: the sole that
-    strikes, the cloth over the toes, the insole where the heel goes."""
+    """A house slipper seen from the side, toe first and tipped down as in
+    mid-swing: the sole that strikes underneath, the cloth over the toes,
+    the open heel."""
     c = Canvas(32, 32)
-    f = Frame(SOLE_CENTRE[0], SOLE_CENTRE[1], math.radians(-45))
+    tilt = math.radians(-16)
+    cx, cy = 17.0, 19.0
 
-    def outline(inset):
-        right = [f.At(max(0.0, u - inset), w) for w, u in SOLE]
-        left = [f.At(-max(0.0, u - inset), w) for w, u in reversed(SOLE)]
-        return right + left
+    def at(x, y):
+        # Side-view coordinates (x from the toe, y down) turned by tilt.
+        dx, dy = x - cx, y - cy
+        return (cx + dx * math.cos(tilt) - dy * math.sin(tilt),
+                cy + dx * math.sin(tilt) + dy * math.cos(tilt))
+
+    def poly(points, colour):
+        return Polygon([at(x, y) for x, y in points], colour)
+
+    def curve(x0, x1, y, steps=16):
+        return [(x0 + (x1 - x0) * i / steps, y(x0 + (x1 - x0) * i / steps))
+                for i in range(steps + 1)]
+
+    # The sole: a thick rubber strip, its toe turned up a little.
+    top = lambda x: 21.0 - (1.6 * ((8.0 - x) / 6.0) ** 2 if x < 8.0 else 0.0)
+    sole = curve(2.0, 28.0, top) + [(28.6, 22.4), (28.0, 24.2)] + \
+        list(reversed(curve(2.6, 27.0, lambda x: top(x) + 3.2))) + [(1.6, 21.6)]
+    # The upper over the front: a dome from the toe to the instep.
+    def dome(x):
+        # A round toe rising to a full top, sloping down to the opening.
+        t = max(0.0, min(1.0, (x - 2.5) / 17.0))
+        if t < 0.5:
+            h = math.sin(math.pi * t) ** 0.45
+        else:
+            h = 1.0 - ((t - 0.5) / 0.5) ** 1.8
+        return 20.0 - 8.5 * h
+    upper = curve(2.5, 19.5, dome, 24) + [(19.5, 20.5), (2.5, 20.5)]
 
     def cloth(x, y):
-        u, w = f.Local(x, y)
-        s = max(-0.99, min(0.99, u / 5.0))
-        n = (f.ux * s, f.uy * s, math.sqrt(1 - s * s))
-        check = (int(math.floor((u + 20) / 2.0)) + int(math.floor((w + 20) / 2.0))) % 2
-        return Lit((56, 80, 160) if check else (86, 112, 190), n, 0.55, 0.6, 0.2)
+        # Lit from the top left, as everything here is.
+        lx, ly = x - 8.0, y - 13.0
+        d = max(0.0, min(1.0, 0.75 - 0.07 * (lx + ly)))
+        return (40 + 60 * d, 60 + 70 * d, 130 + 90 * d)
 
-    def opening(u):
-        # The edge of the cloth, curving back toward the heel at the sides.
-        return -1.0 + 0.12 * u * u
-
-    c.Fill([Polygon(outline(0.0), (120, 84, 52))])
-    c.Fill([Polygon(outline(1.0), (222, 200, 160))])
-    vamp = Polygon(outline(0.4), cloth)
-    inner = vamp.sample
-
-    def sample(x, y):
-        u, w = f.Local(x, y)
-        return inner(x, y) if w >= opening(u) else None
-    vamp.sample = sample
-    c.Fill([vamp])
-    c.Line([f.At(-3.6, opening(3.6) - 0.2), f.At(0.0, opening(0.0) - 0.2),
-            f.At(3.6, opening(3.6) - 0.2)], (128, 128, 128))
-    hot = f.At(0, 5.0)
+    c.Fill([poly(sole, (120, 84, 52)), poly(upper, cloth)])
+    # The soft rim of the opening, and the footbed behind it.
+    c.Line([at(x, dome(x) + 0.9) for x in (14.5, 16.5, 18.0, 19.0)], (230, 230, 230))
+    c.Line([at(20.4, 20.4), at(27.4, 20.4)], (222, 200, 160))
+    hot = at(10.0, 23.4)
     return _Finish(c, (int(hot[0]), int(hot[1])))
 
 
