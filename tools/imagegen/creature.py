@@ -28,7 +28,9 @@ PALETTE = [
 ]
 LEG = PALETTE[8]
 FEELER = PALETTE[3]
-FEELER_TIP = PALETTE[8]
+# The young's antennae are a shade lighter than their legs, so that at their
+# size the head end still shows which way they face.
+YOUNG_FEELER_COLOUR = PALETTE[9]
 SEAM = PALETTE[1]
 DARK = PALETTE[1]
 
@@ -172,8 +174,9 @@ class Drawing:
                 self.Line(Mirror(path) if side else path, colour)
 
     def Feelers(self, right, left, curl=0.0):
-        self.Line(FeelerPath(self.feeler, right, curl), FEELER)
-        self.Line(Mirror(FeelerPath(self.feeler, left, curl)), FEELER)
+        colour = YOUNG_FEELER_COLOUR if self.young else FEELER
+        self.Line(FeelerPath(self.feeler, right, curl), colour)
+        self.Line(Mirror(FeelerPath(self.feeler, left, curl)), colour)
 
     def Cerci(self):
         if self.young:

@@ -123,7 +123,7 @@ def AppIcon():
     """The program icon: a creature walking up and to the right, 32x32 and
     16x16, smoothed with an alpha channel."""
     images = []
-    for size, scale in ((32, 1.25), (16, 0.62)):
+    for size, scale in ((32, 1.25), (16, creature.YOUNG_SCALE)):
         d = creature.Drawing(size, 1, size / 2.0, size / 2.0, scale, size < 32)
         d.canvas = Canvas(size, size, soft=True)
         creature.Walk(d, 0)
