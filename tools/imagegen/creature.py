@@ -4,7 +4,7 @@
 # as such rather than turned pixel by pixel.
 import math
 
-from raster import Canvas, Ellipse, Polygon, Blob, Lit, Mix, Nearest
+from raster import Canvas, Ellipse, Polygon, Blob, Lit, Nearest
 
 # One palette for every creature image. No entry is the window key colour
 # (magenta), and entry 0 is black for the transparent pixels.
@@ -32,7 +32,6 @@ FEELER = PALETTE[3]
 # size the head end still shows which way they face.
 YOUNG_FEELER_COLOUR = PALETTE[9]
 SEAM = PALETTE[1]
-DARK = PALETTE[1]
 
 BODY = (120, 22, 20)
 SHIELD = (108, 22, 16)

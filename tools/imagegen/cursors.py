@@ -1,7 +1,7 @@
 # The four cursors: the spray can, the can spraying, the slipper and the
 # hand. Each is 32x32 with a black border so that it shows on any desktop;
-# the hot spot is where the click acts: the can's nozzle, the middle of the
-# slipper's sole, the tip of the pointing finger.
+# the hot spot is where the click acts: the can's nozzle, the slipper's sole
+# under the toes, the tip of the pointing finger.
 import math
 
 import icofile
@@ -167,18 +167,6 @@ def Slipper():
     c.Line([at(20.4, 20.4), at(27.4, 20.4)], (222, 200, 160))
     hot = at(10.0, 23.4)
     return _Finish(c, (int(hot[0]), int(hot[1])))
-
-
-def _Clip(shape, frame, w0):
-    """shape, only where w >= w0."""
-    inner = shape.sample
-
-    def sample(x, y):
-        if frame.Local(x, y)[1] < w0:
-            return None
-        return inner(x, y)
-    shape.sample = sample
-    return shape
 
 
 FINGERTIP = (9, 1)

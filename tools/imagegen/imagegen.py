@@ -16,6 +16,7 @@ import creature  # noqa: E402
 import icofile  # noqa: E402
 import props  # noqa: E402
 import cursors  # noqa: E402
+from raster import Canvas  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(HERE))
 HEADER = os.path.join(ROOT, 'res', 'resource.h')
@@ -49,7 +50,6 @@ def AdultIcon(pose, heading, frame):
 
 
 def YoungIcon(pose, diagonal, frame):
-    from raster import Canvas
     sheet = Canvas(32, 32)
     for q, (x, y) in enumerate(QUADRANTS):
         sheet.Paste(creature.Young(pose, 2 * q + diagonal, frame), x, y)

@@ -4,7 +4,7 @@ import math
 
 import creature
 import icofile
-from raster import Canvas, Ellipse, Lit, Nearest
+from raster import Canvas, Ellipse, Polygon, Lit, Nearest
 
 EGG = (104, 34, 20)
 
@@ -56,7 +56,6 @@ def BreadIcon():
 
     def slice_shapes(inset, colour):
         # A square slice whose top swells into two gentle lobes.
-        from raster import Polygon
         pts = []
         w, h = 23.0, 22.0
         top = 5.6
