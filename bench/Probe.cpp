@@ -207,6 +207,14 @@ void StartScurrik(int round, unsigned interval) {
         std::printf("scurrik round=%d interval=%u error=launch\n", round, interval);
         return;
     }
+    // The milestones of start-up as seen from outside: the main window (the
+    // classes, settings and sprites are done), the first and the last
+    // creature window, and the egg and the bread shown.
+    const double main = PollUntil([&] { return MainOf(launched) != nullptr; }, launched.start,
+                                  20000);
+    const double first = PollUntil([] { return Creature(0) != nullptr; }, launched.start, 20000);
+    const double last = PollUntil([] { return Creature(CreatureCount - 1) != nullptr; },
+                                  launched.start, 20000);
     const double windows = PollUntil([&] { return AllWindowsExist(launched); }, launched.start,
                                      20000);
     HWND creatures[CreatureCount] = {};
@@ -219,8 +227,9 @@ void StartScurrik(int round, unsigned interval) {
             return false;
         },
         launched.start, 30000);
-    std::printf("scurrik round=%d interval=%u windows_ms=%.1f hatch_ms=%.1f\n", round, interval,
-                windows, hatched);
+    std::printf("scurrik round=%d interval=%u main_ms=%.1f first_window_ms=%.1f "
+                "last_window_ms=%.1f windows_ms=%.1f hatch_ms=%.1f\n",
+                round, interval, main, first, last, windows, hatched);
     CloseScurrik(launched);
 }
 
@@ -334,11 +343,20 @@ int Memory(const char* className) {
         if (next <= address) break;
         address = next;
     }
+    // Wine fills PrivateUsage only for the calling process itself, with the
+    // same number as PagefileUsage; the probe's own pair shows it.
+    PROCESS_MEMORY_COUNTERS_EX own = {};
+    own.cb = sizeof own;
+    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&own),
+                         sizeof own);
     std::printf("memory class=%s private_usage=%lu working_set=%lu pagefile=%lu "
+                "probe_private_usage=%lu probe_pagefile=%lu "
                 "committed_private=%llu committed_image=%llu committed_mapped=%llu\n",
                 className, static_cast<unsigned long>(counters.PrivateUsage),
                 static_cast<unsigned long>(counters.WorkingSetSize),
-                static_cast<unsigned long>(counters.PagefileUsage), committed[0], committed[1],
+                static_cast<unsigned long>(counters.PagefileUsage),
+                static_cast<unsigned long>(own.PrivateUsage),
+                static_cast<unsigned long>(own.PagefileUsage), committed[0], committed[1],
                 committed[2]);
     CloseHandle(process);
     return 0;
