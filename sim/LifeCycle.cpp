@@ -38,11 +38,16 @@ std::uint32_t FirstSprayPause(std::uint32_t interval) {
     return std::min<std::uint32_t>(interval / 4, 100);
 }
 
+// The integer part of pause x 1.2 in double precision, computed as
+// pause * 6 / 5 in 64-bit integers: the two agree for every 32-bit pause
+// (checked for all of them), because the double product of a multiple of 5
+// rounds to the exact integer. The i686 build evaluates doubles on the x87 in
+// extended precision, where 5 x 1.2 comes out just below 6 and truncates to 5,
+// so the floating-point form would stop the pauses from growing.
 std::uint32_t NextSprayPause(std::uint32_t pause) {
-    const double next = pause * 1.2;
-    constexpr double largest = std::numeric_limits<std::uint32_t>::max();
-    return next >= largest ? std::numeric_limits<std::uint32_t>::max()
-                           : static_cast<std::uint32_t>(next);
+    const std::uint64_t next = static_cast<std::uint64_t>(pause) * 6u / 5u;
+    return static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(next, std::numeric_limits<std::uint32_t>::max()));
 }
 
 // Worker thread, once per wake. A Stricken that the click handler stores

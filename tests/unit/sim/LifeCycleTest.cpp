@@ -14,7 +14,6 @@ class LifeCycle : public SimWorld {
 protected:
     // A live young creature at (x, y) with plenty of life and food left.
     Scurrik& Alive(int x, int y, ScurrikState state = ScurrikState::Walking) {
-        ResetRecord(ScurrikTable[0]);
         Scurrik& c = Creature(0, x, y, false, state, 0);
         c.birthTick = FakeNow();
         c.lifetime = 20 * Minute;

@@ -93,6 +93,15 @@ bool TestWindow::Invalidated() const {
     return pending;
 }
 
+RECT TestWindow::UpdateBox() const {
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    GetUpdateRgn(window, region, FALSE);
+    RECT box = {};
+    GetRgnBox(region, &box);
+    DeleteObject(region);
+    return box;
+}
+
 void TestWindow::Place(int x, int y, int width, int height, HWND insertAfter) {
     SetWindowPos(window, insertAfter, x, y, width, height, SWP_SHOWWINDOW | SWP_NOACTIVATE);
 }
@@ -104,6 +113,7 @@ void TestWindow::Hide() {
 
 void TestWindow::ClearLog() {
     changes.clear();
+    placed.clear();
     paints = 0;
     paintStates.clear();
     ValidateRect(window, nullptr);
@@ -115,6 +125,9 @@ LRESULT CALLBACK TestWindow::Procedure(HWND window, UINT message, WPARAM wParam,
         switch (message) {
         case WM_WINDOWPOSCHANGING:
             self->OnPositionChanging(*reinterpret_cast<const WINDOWPOS*>(lParam));
+            break;
+        case WM_WINDOWPOSCHANGED:
+            self->OnPositionChanged();
             break;
         case WM_PAINT:
             self->OnPaint();
@@ -145,6 +158,10 @@ void TestWindow::OnPositionChanging(const WINDOWPOS& request) {
     }
     changes.push_back(change);
     if (onChanging) onChanging();
+}
+
+void TestWindow::OnPositionChanged() {
+    placed.push_back(Rect());
 }
 
 void TestWindow::OnPaint() {
@@ -342,6 +359,7 @@ void SimWorld::TearDown() {
 
 Scurrik& SimWorld::Creature(int i, int x, int y, bool grown, ScurrikState state, int direction) {
     Scurrik& creature = ScurrikTable[i];
+    ResetRecord(creature);
     creature.x = x;
     creature.y = y;
     creature.adult = grown ? 1 : 0;

@@ -47,8 +47,10 @@ public:
     bool Visible() const { return IsWindowVisible(window) != FALSE; }
     bool Topmost() const;
     HCURSOR ClassCursor() const;
-    // Whether the window waits for a repaint (an update region is pending).
+    // Whether the window waits for a repaint (an update region is pending),
+    // and the bounding box of what waits, in client coordinates.
     bool Invalidated() const;
+    RECT UpdateBox() const;
 
     // Shows the window at a place and size, on top of the z-order or below it.
     void Place(int x, int y, int width, int height, HWND insertAfter = HWND_TOP);
@@ -58,6 +60,7 @@ public:
     void ClearLog();
 
     std::vector<PositionChange> changes;
+    std::vector<RECT> placed;  // the window's rect after each WM_WINDOWPOSCHANGED
     int paints = 0;
     std::vector<ScurrikState> paintStates;
     Scurrik* record = nullptr;           // read into each logged change
@@ -67,6 +70,7 @@ public:
 
 private:
     void OnPositionChanging(const WINDOWPOS& request);
+    void OnPositionChanged();
     void OnPaint();
 
     HWND window = nullptr;
@@ -109,8 +113,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Puts record i where a test needs it and shows its window there, at
-    // the bottom of the z-order (under the props and every other window).
+    // Resets record i, puts it where a test needs it and shows its window
+    // there, at the bottom of the z-order (under the props and every other
+    // window).
     Scurrik& Creature(int i, int x, int y, bool grown, ScurrikState state, int direction);
 
     std::unique_ptr<TestWindow> MakeApp(int x, int y, int width, int height);
