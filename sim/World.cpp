@@ -15,10 +15,16 @@ HCURSOR SlipperCursor = nullptr;
 
 Relaxed<std::uint32_t> SmellRadiusSq;
 
+// The radius is taken in 64 bits and the square saturates, so that a large
+// SenseOfSmell (the registry holds any number) gives the widest reach rather
+// than a product or a square wrapped round to a small one. Wherever the
+// 32-bit formula does not wrap, the result is the same.
 std::uint32_t ComputeSmellRadiusSq() {
     RECT desktop = {};
     GetWindowRect(GetDesktopWindow(), &desktop);
-    const std::uint32_t width = static_cast<std::uint32_t>(desktop.right);
-    const std::uint32_t radius = settings.SenseOfSmell * width / 10u;
-    return radius * radius;
+    const std::uint64_t width = static_cast<std::uint32_t>(desktop.right);
+    const std::uint64_t radius = settings.SenseOfSmell * width / 10u;
+    constexpr std::uint64_t largest = 0xFFFFFFFFu;
+    if (radius > 0xFFFFu) return static_cast<std::uint32_t>(largest);
+    return static_cast<std::uint32_t>(radius * radius);
 }
