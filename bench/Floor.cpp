@@ -5,8 +5,11 @@
 //
 //   Floor.exe [count [interval [owner|workers]]]     (defaults 20 500 owner)
 //
-// The periods are spread as the program spreads its creatures' periods:
-// interval - interval/4 + (r mod interval/2), 375 to 624 ms at 500 ms.
+// The periods span the range over which the program spreads its creatures'
+// periods, interval - interval/4 + (r mod interval/2), 375 to 624 ms at
+// 500 ms, but evenly rather than at random, so that their mean is the
+// interval whatever the count: the herd's periods are drawn afresh at every
+// hatching, and the floor must not be cheaper or dearer by the luck of a draw.
 // "owner" moves every window from the thread that owns it, on a timer of
 // its own, which is the least work: no window call crosses a thread.
 // "workers" moves each window from a worker thread of its own that waits out
@@ -162,7 +165,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     for (int i = 0; i < count; ++i) {
         Walker& walker = Walkers[i];
         walker.random.seed = static_cast<std::uint32_t>(i + 2);
-        walker.period = half == 0 ? interval : interval - half / 2 + static_cast<UINT>(random.Next()) % half;
+        const UINT step = static_cast<UINT>((2 * i + 1)) * half / (2 * static_cast<UINT>(count));
+        walker.period = half == 0 ? interval : interval - half / 2 + step;
         walker.heading = random.Next() & 7;
         walker.x = 100 + (random.Next() % (ScreenWidth - 200));
         walker.y = 100 + (random.Next() % (ScreenHeight - 200));

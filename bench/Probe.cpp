@@ -9,7 +9,7 @@
 //   BenchProbe wait-herd MINVISIBLE SECONDS      until that many creatures show
 //   BenchProbe visible                           creatures shown now
 //   BenchProbe startup ROUNDS                    empty program and Scurrik, in turn
-//   BenchProbe shutdown ROUNDS CLICKS            close with creatures struck down
+//   BenchProbe shutdown ROUNDS CLICKS INTERVAL   close with creatures struck down
 //   BenchProbe memory CLASS                      the memory of that window's process
 //   BenchProbe close                             Scurrik's Close, and the wait
 #include <windows.h>
@@ -255,9 +255,9 @@ void Strike(HWND creature) {
     SendMessageTimeoutA(creature, WM_LBUTTONUP, 0, point, SMTO_NORMAL, 5000, &result);
 }
 
-int Shutdown(int rounds, int clicks) {
+int Shutdown(int rounds, int clicks, unsigned interval) {
     for (int round = 0; round < rounds; ++round) {
-        PutHerdSettings(CreatureCount, 500);
+        PutHerdSettings(CreatureCount, interval);
         Launched launched;
         if (!Launch(BesideMe("Scurrik.exe"), launched)) {
             std::printf("shutdown round=%d error=launch\n", round);
@@ -276,8 +276,9 @@ int Shutdown(int rounds, int clicks) {
             }
         }
         // Each struck creature starts its ending sequence at its next tick,
-        // at most 624 ms later; a spray run lasts seconds, a swat two.
-        Sleep(900);
+        // at most 1.25 intervals later; a spray run lasts seconds at the
+        // default interval, a swat two seconds.
+        Sleep(interval * 5 / 4 + 275);
         const int visible = VisibleCreatures();
         HWND creatures[CreatureCount] = {};
         for (int i = 0; i < CreatureCount; ++i) creatures[i] = Creature(i);
@@ -304,9 +305,9 @@ int Shutdown(int rounds, int clicks) {
             }
             if (gone < 0 && !IsWindow(main)) gone = t;
         }
-        std::printf("shutdown round=%d visible=%d struck=%d hidden_ms=%.1f main_gone_ms=%.1f "
-                    "exit_ms=%.1f\n",
-                    round, visible, struck, hidden, gone, ended);
+        std::printf("shutdown round=%d interval=%u visible=%d struck=%d hidden_ms=%.1f "
+                    "main_gone_ms=%.1f exit_ms=%.1f\n",
+                    round, interval, visible, struck, hidden, gone, ended);
         std::fflush(stdout);
         Finish(launched);
     }
@@ -404,7 +405,8 @@ int main(int argc, char** argv) {
     } else if (mode == "startup") {
         status = Startup(Arg(argc, argv, 2, 7));
     } else if (mode == "shutdown") {
-        status = Shutdown(Arg(argc, argv, 2, 7), Arg(argc, argv, 3, 6));
+        status = Shutdown(Arg(argc, argv, 2, 7), Arg(argc, argv, 3, 6),
+                          static_cast<unsigned>(Arg(argc, argv, 4, 500)));
     } else if (mode == "memory" && argc > 2) {
         status = Memory(argv[2]);
     } else if (mode == "close") {

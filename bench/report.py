@@ -156,48 +156,53 @@ def shutdown_section(rows, out, targets):
     stops = [r for r in rows if r["kind"] == "shutdown"]
     if not stops:
         return
-    out.append(f"Shutdown, {len(stops)} rounds: 20 creatures running, most of them out, "
-               "6 struck down by clicks (ending sequences under way), then the tray menu's "
-               "Close (WM_COMMAND SC_CLOSE to the main window); ms from the request:\n")
-    out.append("| until | min | median | max |")
-    out.append("|---|---|---|---|")
-    for key, label in (("hidden_ms", "every creature window hidden"),
-                       ("main_gone_ms", "the main window destroyed"),
-                       ("exit_ms", "**the process has ended**")):
-        low, median, high, _ = spread(number(r, key) for r in stops)
-        out.append(f"| {label} | {low} | {median} | {high} |")
+    out.append("Shutdown: 20 creatures running, most of them out, 6 struck down by clicks "
+               "(their ending sequences under way), then the tray menu's Close (WM_COMMAND "
+               "SC_CLOSE to the main window); ms from the request:\n")
+    out.append("| Interval | rounds | until | min | median | max |")
+    out.append("|---|---|---|---|---|---|")
+    for interval in sorted({r.get("interval", "500") for r in stops}, key=int, reverse=True):
+        series = [r for r in stops if r.get("interval", "500") == interval]
+        for key, label in (("hidden_ms", "every creature window hidden"),
+                           ("exit_ms", "**the process has ended**")):
+            low, median, high, value = spread(number(r, key) for r in series)
+            out.append(f"| {interval} | {len(series)} | {label} | {low} | {median} | {high} |")
+            if interval == "500" and key == "exit_ms" and value is not None:
+                targets.append(("Shutdown < 300 ms (Interval 500, median; max in brackets)",
+                                f"{value:.0f} ms ({high} ms)", value < 300))
     shown = ", ".join(r.get("visible", "?") for r in stops)
     out.append(f"\nCreatures shown at the request, by round: {shown} (of 20).\n")
-    _, _, high, median = spread(number(r, "exit_ms") for r in stops)
-    if median is not None:
-        targets.append(("Shutdown < 300 ms (median; max in brackets)",
-                        f"{median:.0f} ms ({high} ms)", median < 300))
 
 
 def memory_section(rows, out, targets):
     memory = {r["run"]: r for r in rows if r["kind"] == "memory" and "run" in r}
     sizes = {r["file"]: number(r, "bytes") for r in rows if r["kind"] == "size"}
-    out.append("Memory after the CPU minute (Scurrik with 20 creatures out), as the process "
-               "reports it (GetProcessMemoryInfo through the probe, and a VirtualQueryEx walk "
-               "of its committed private pages) and as Linux counts it (smaps_rollup):\n")
-    out.append("| program | PrivateUsage KB | committed private KB | Linux private KB | Linux RSS KB |")
+    out.append("Memory after the CPU minute (Scurrik with 20 creatures out), as "
+               "GetProcessMemoryInfo answers the probe, as a VirtualQueryEx walk of the "
+               "process's committed private pages adds up, and as Linux counts the process "
+               "(smaps_rollup). Wine 8 leaves PrivateUsage at 0 (for every process, the "
+               "caller's own too) and answers PagefileUsage with the process's resident "
+               "anonymous memory, so PagefileUsage stands for private bytes here; Wine "
+               "commits every thread's whole stack, so the committed figure counts 3 MB a "
+               "thread that Windows would not:\n")
+    out.append("| program | private bytes (PagefileUsage) KB | committed private KB "
+               "| Linux private KB | Linux RSS KB |")
     out.append("|---|---|---|---|---|")
     for key, label in (("empty", "empty program"), ("floor", "floor"), ("herd", "**Scurrik**")):
         r = memory.get(key)
         if not r:
             continue
-        out.append(f"| {label} | {number(r, 'private_usage', 0) / 1024:.0f} | "
+        out.append(f"| {label} | {number(r, 'pagefile', 0) / 1024:.0f} | "
                    f"{number(r, 'committed_private', 0) / 1024:.0f} | "
                    f"{number(r, 'private_kb', 0):.0f} | {number(r, 'rss_kb', 0):.0f} |")
     if "herd" in memory and "empty" in memory:
         h, e = memory["herd"], memory["empty"]
-        d_usage = (number(h, "private_usage", 0) - number(e, "private_usage", 0)) / 1024
+        d_private = (number(h, "pagefile", 0) - number(e, "pagefile", 0)) / 1024
         d_commit = (number(h, "committed_private", 0) - number(e, "committed_private", 0)) / 1024
         d_linux = number(h, "private_kb", 0) - number(e, "private_kb", 0)
-        out.append(f"| Scurrik − empty | {d_usage:+.0f} | {d_commit:+.0f} | {d_linux:+.0f} | |")
-        targets.append(("Private bytes ≤ empty + 2 MB (PrivateUsage; committed private)",
-                        f"{d_usage:+.0f} KB; {d_commit:+.0f} KB",
-                        d_usage <= 2048 and d_commit <= 2048))
+        out.append(f"| Scurrik − empty | {d_private:+.0f} | {d_commit:+.0f} | {d_linux:+.0f} | |")
+        targets.append(("Private bytes ≤ empty + 2 MB", f"{d_private:+.0f} KB",
+                        d_private <= 2048))
     out.append("")
     out.append("| file | bytes |")
     out.append("|---|---|")
@@ -218,13 +223,18 @@ def courtesy_section(rows, out, targets):
     out.append("Idle courtesy: a CPU-bound neighbour (a Python loop) pinned to one core, alone "
                "and beside Scurrik at Interval 1 with 20 creatures, the program, its "
                "wineserver, Xvfb and explorer pinned to the same core; 20 s each, the runs "
-               "alone bracketing the others:\n")
-    out.append("| neighbour | rounds/s | × alone | herd's CPU s in those 20 s (exe + wineserver + Xvfb) "
-               "| herd's threads (nice/policy: count) |")
-    out.append("|---|---|---|---|---|")
-    alone = lambda *names: statistics.mean(number(runs[n], "rate") for n in names if n in runs)
-    references = {"alone-1": None, "beside": ("alone-1", "alone-2"), "alone-2": None,
-                  "beside-sched-idle": ("alone-2", "alone-3"), "alone-3": None}
+               "alone bracketing the others. Throughput is the neighbour's rounds per second; "
+               "its share of the core is its CPU time over the wall time, which the speed "
+               "of a shared virtual core does not blur:\n")
+    out.append("| neighbour | rounds/s | throughput × alone | share of the core | herd's CPU s "
+               "in those 20 s (exe + wineserver + Xvfb) | herd's threads (nice/policy: count) |")
+    out.append("|---|---|---|---|---|---|")
+
+    def mean(names, key):
+        values = [number(runs[n], key) for n in names if n in runs]
+        return statistics.mean(values) if values else None
+
+    references = {"beside": ("alone-1", "alone-2"), "beside-sched-idle": ("alone-2", "alone-3")}
     labels = {"alone-1": "alone", "alone-2": "alone", "alone-3": "alone",
               "beside": "beside Scurrik",
               "beside-sched-idle": "beside Scurrik started under `chrt --idle 0` (prototype)"}
@@ -233,19 +243,82 @@ def courtesy_section(rows, out, targets):
         r = runs.get(phase)
         if not r:
             continue
-        share, cpu, threads = "–", "–", "–"
-        if references[phase]:
-            shares[phase] = number(r, "rate") / alone(*references[phase])
-            share = f"{shares[phase] * 100:.0f} %"
+        share = number(r, "cpu_s", 0) / number(r, "wall_s", 1)
+        ratio, cpu, threads = "–", "–", "–"
+        if phase in references:
+            shares[phase] = number(r, "rate") / mean(references[phase], "rate")
+            ratio = f"{shares[phase] * 100:.0f} %"
             h = herds.get(phase, {})
             hz = number(h, "hz", 100.0)
             cpu = " + ".join(f"{number(h, k, 0) / hz:.1f}" for k in ("exe", "wineserver", "xvfb"))
             threads = r.get("threads", "–").replace(";", ", ")
-        out.append(f"| {labels[phase]} | {number(r, 'rate'):.0f} | {share} | {cpu} | {threads} |")
-    out.append(f"\nRLIMIT_NICE of the wineserver: {limits.get('max_nice', '?')}.\n")
+        out.append(f"| {labels[phase]} | {number(r, 'rate'):.0f} | {ratio} | {share * 100:.0f} % "
+                   f"| {cpu} | {threads} |")
+    out.append(f"\nRLIMIT_NICE of the wineserver: {limits.get('max_nice', '?')}. Policy 0 is "
+               "SCHED_OTHER, 5 SCHED_IDLE.\n")
     if "beside" in shares:
-        targets.append(("Neighbour keeps ≥ 95 % beside Scurrik at Interval 1",
-                        f"{shares['beside'] * 100:.0f} %", shares["beside"] >= 0.95))
+        r = runs["beside"]
+        share = number(r, "cpu_s", 0) / number(r, "wall_s", 1)
+        targets.append(("Neighbour keeps ≥ 95 % beside Scurrik at Interval 1 "
+                        "(throughput; share of the core)",
+                        f"{shares['beside'] * 100:.0f} %; {share * 100:.0f} %",
+                        shares["beside"] >= 0.95))
+
+
+def calls_section(rows, out):
+    calls = [r for r in rows if r["kind"] == "calls"]
+    if not calls:
+        return
+    seconds = number(calls[0], "seconds", 20.0)
+    counts = {}
+    for r in calls:
+        counts.setdefault(r["what"], {})[r["run"]] = number(r, "count", 0)
+    moves = {run: counts.get("user32.SetWindowPos", {}).get(run, 0) for run in ("herd", "floor")}
+    shown = next((r.get("visible") for r in rows if r["kind"] == "callsherd"), "?")
+    out.append(f"Window calls per move: the calls that the program and the floor make "
+               f"themselves and the messages their windows receive, counted by Wine's relay "
+               f"trace over {seconds:.0f} s (Scurrik with 20 creatures, {shown} of them out, "
+               f"Interval 500; the floor with 20 windows at 500 ms), per SetWindowPos call "
+               f"and per second of the traced (and so slowed) run:\n")
+    out.append("| call or message | Scurrik per move | floor per move | Scurrik per s | floor per s |")
+    out.append("|---|---|---|---|---|")
+    order = sorted(counts, key=lambda w: -(counts[w].get("herd", 0) + counts[w].get("floor", 0)))
+    for what in order:
+        h, f = counts[what].get("herd", 0), counts[what].get("floor", 0)
+        per_h = f"{h / moves['herd']:.2f}" if moves["herd"] else "–"
+        per_f = f"{f / moves['floor']:.2f}" if moves["floor"] else "–"
+        out.append(f"| {what.replace(':', ' ')} | {per_h} | {per_f} | {h / seconds:.1f} | "
+                   f"{f / seconds:.1f} |")
+    out.append("")
+
+
+def steps_section(rows, out):
+    steps = [r for r in rows if r["kind"] == "steps"]
+    if not steps:
+        return
+    keys = [("entered_ms", "process start until main()"),
+            ("classes_ms", "23 window classes (class icon only)"),
+            ("icons_ms", "every icon of the program (83)"),
+            ("main_window_ms", "common controls, main window"),
+            ("popups_ms", "egg, bread and 20 creature windows, created hidden"),
+            ("show_props_ms", "egg and bread shown"),
+            ("threads_ms", "20 idle worker threads"),
+            ("tray_ms", "tray icon")]
+    variants = ["program", "small-icons", "plain-windows"]
+    out.append("Where start-up's time goes: `bench/StartupSteps.exe` makes the calls of the "
+               "program's start-up, in its order and number, and times each step inside the "
+               "process; `small-icons` registers the classes with their small icon given, "
+               "`plain-windows` makes the popups without WS_EX_LAYERED. Median ms of "
+               f"{sum(1 for r in steps if r.get('variant') == 'program')} runs each:\n")
+    out.append("| step | program | small-icons | plain-windows |")
+    out.append("|---|---|---|---|")
+    for key, label in keys:
+        cells = []
+        for variant in variants:
+            _, median, _, _ = spread(number(r, key) for r in steps if r.get("variant") == variant)
+            cells.append(median)
+        out.append(f"| {label} | " + " | ".join(cells) + " |")
+    out.append("")
 
 
 def main():
@@ -255,7 +328,9 @@ def main():
            f"{info.get('wine')}, by `bench/run.sh`.\n"]
     targets = []
     cpu_section(rows, out, targets)
+    calls_section(rows, out)
     startup_section(rows, out, targets)
+    steps_section(rows, out)
     shutdown_section(rows, out, targets)
     memory_section(rows, out, targets)
     courtesy_section(rows, out, targets)

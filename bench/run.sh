@@ -229,6 +229,50 @@ for pair in herd:Scurrik empty:BenchEmpty floor:BenchFloor; do
 done
 for name in "${cpu_runs[@]}"; do session_close "$name"; done
 
+# ---- 2b. What one move costs in calls: Wine's relay trace of the calls
+# that the program (or the floor) makes itself, and of the messages its
+# window procedures receive, counted over 20 s once the herd is out. The
+# trace slows both programs down; only the counts are used.
+log "window calls per move"
+relay_functions="user32.SetWindowPos;user32.InvalidateRect;user32.WindowFromPoint"
+relay_functions+=";user32.GetWindowRect;user32.GetWindow;user32.IsWindowVisible;user32.GetParent"
+relay_functions+=";user32.BeginPaint;user32.EndPaint;user32.GetClientRect;user32.FillRect"
+relay_functions+=";user32.DrawIcon;user32.SetClassLongA;user32.GetMessageA;user32.DispatchMessageA"
+relay_functions+=";user32.TranslateMessage;user32.GetDesktopWindow;user32.GetCursorPos"
+relay_functions+=";kernel32.WaitForMultipleObjects;kernel32.WaitForSingleObject;kernel32.GetTickCount"
+declare -A calls_exe=([calls-herd]=Scurrik.exe [calls-floor]=Floor.exe)
+for name in calls-herd calls-floor; do
+  session_open "$name"
+  in_session "$name" wine reg add 'HKCU\Software\Wine\Debug' /v RelayInclude /t REG_SZ \
+    /d "$relay_functions" /f >/dev/null 2>&1 </dev/null
+  in_session "$name" wine reg add 'HKCU\Software\Wine\Debug' /v RelayFromInclude /t REG_SZ \
+    /d "${calls_exe[$name]}" /f >/dev/null 2>&1 </dev/null
+done
+probe calls-herd herd-settings 20 500 >/dev/null
+in_session calls-herd env WINEDEBUG=+relay wine "$bin/Scurrik.exe" \
+  >/dev/null 2>"$out/calls-herd.log" </dev/null &
+in_session calls-floor env WINEDEBUG=+relay wine "$bin/Floor.exe" 20 500 owner \
+  >/dev/null 2>"$out/calls-floor.log" </dev/null &
+probe calls-herd wait-herd 20 45 >/dev/null || true
+calls_seconds=20
+declare -A calls_from
+for name in calls-herd calls-floor; do calls_from[$name]="$(wc -l <"$out/$name.log")"; done
+sleep "$calls_seconds"
+for name in calls-herd calls-floor; do
+  to="$(wc -l <"$out/$name.log")"
+  sed -n "$((calls_from[$name] + 1)),${to}p" "$out/$name.log" |
+    grep -oE 'Call ([A-Za-z0-9_]+\.[A-Za-z0-9_]+\(|window proc [^ ]+ \(hwnd=[^,]+,msg=[A-Za-z0-9_]+)' |
+    sed -E 's/^Call //; s/\($//; s/^window proc [^ ]+ \(hwnd=[^,]+,msg=/message /' |
+    sort | uniq -c |
+    while read -r count what; do
+      record "calls run=${name#calls-} seconds=$calls_seconds count=$count what=${what// /:}"
+    done
+  rm -f "$out/$name.log"
+done
+visible_calls="$(probe calls-herd visible | sed -n 's/.*visible=\([0-9]*\).*/\1/p')"
+record "callsherd visible=$visible_calls"
+for name in calls-herd calls-floor; do session_close "$name"; done
+
 # ---- 5. Idle courtesy: a CPU-bound neighbour pinned to one core, alone and
 # beside a herd at Interval 1 on the same core (the program, its wineserver,
 # the X server and explorer all pinned there). The alone runs bracket the
@@ -292,8 +336,16 @@ session_close courtesy
 log "start-up: $rounds rounds after one warm-up"
 session_open timing
 probe timing startup "$rounds" | sed 's/^/startup /' >>"$raw"
-log "shutdown: $rounds rounds"
-probe timing shutdown "$rounds" 6 >>"$raw"
+# Where start-up's time goes: its calls, step by step, and two variants.
+for ((i = 0; i < 5; ++i)); do
+  for variant in program small-icons plain-windows; do
+    in_session timing wine "$bin/StartupSteps.exe" "$variant" 2>/dev/null </dev/null |
+      tr -d '\r' >>"$raw"
+  done
+done
+log "shutdown: $rounds rounds at Interval 500, 5 at Interval 50"
+probe timing shutdown "$rounds" 6 500 >>"$raw"
+probe timing shutdown 5 6 50 >>"$raw"
 session_close timing
 
 python3 "$root/bench/report.py" "$out/machine.txt" "$raw" | tee "$out/results.md"
