@@ -3,7 +3,7 @@
 // repainted with one icon, and nothing else: no probing of the screen, no
 // restacking, no life cycle.
 //
-//   Floor.exe [count [interval [owner|workers]]]     (defaults 20 500 owner)
+//   Floor.exe [count [interval [mode]]]     (defaults 20 500 owner)
 //
 // The periods span the range over which the program spreads its creatures'
 // periods, interval - interval/4 + (r mod interval/2), 375 to 624 ms at
@@ -14,7 +14,11 @@
 // its own, which is the least work: no window call crosses a thread.
 // "workers" moves each window from a worker thread of its own that waits out
 // the period, as the program's design does, so that the cost of that design
-// can be told apart from the cost of the rest of the program.
+// can be told apart from the cost of the rest of the program. Two more words
+// add, one at a time, what the program's every move also does, to find where
+// its cost above the floor goes: "+bottom" stacks the window at the bottom of
+// the z-order with each move, "+probe" asks the window manager which window
+// lies under the window's centre before each move (e.g. "workers+bottom+probe").
 #include <windows.h>
 
 #include <cstdint>
@@ -64,6 +68,9 @@ int WalkerCount = 0;
 HICON Frames[2] = {};
 HBRUSH KeyBrush = nullptr;
 HANDLE StopEvent = nullptr;
+// Set before any window moves.
+bool RestackToBottom = false;
+bool ProbeUnder = false;
 int ScreenWidth = 0;
 int ScreenHeight = 0;
 
@@ -89,8 +96,17 @@ void StepAndMove(Walker& walker) {
     walker.x = x;
     walker.y = y;
     walker.frame = walker.frame.Load() ^ 1;
-    SetWindowPos(walker.window, nullptr, x, y, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
+    if (ProbeUnder) {
+        const POINT centre = {walker.x + Size / 2, walker.y + Size / 2};
+        WindowFromPoint(centre);
+    }
+    if (RestackToBottom) {
+        SetWindowPos(walker.window, HWND_BOTTOM, x, y, 0, 0,
+                     SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOCOPYBITS);
+    } else {
+        SetWindowPos(walker.window, nullptr, x, y, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
+    }
     InvalidateRect(walker.window, nullptr, FALSE);
 }
 
@@ -140,7 +156,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     bool workers = false;
     if (__argc > 1) count = std::atoi(__argv[1]);
     if (__argc > 2) interval = static_cast<UINT>(std::strtoul(__argv[2], nullptr, 10));
-    if (__argc > 3) workers = std::strcmp(__argv[3], "workers") == 0;
+    if (__argc > 3) {
+        const char* mode = __argv[3];
+        workers = std::strncmp(mode, "workers", 7) == 0;
+        RestackToBottom = std::strstr(mode, "+bottom") != nullptr;
+        ProbeUnder = std::strstr(mode, "+probe") != nullptr;
+    }
     if (count < 1) count = 1;
     if (count > MaxWindows) count = MaxWindows;
     if (interval < 1) interval = 1;

@@ -71,6 +71,8 @@ def cpu_section(rows, out, targets):
     labels = [
         ("floor", "floor, moved by the owning thread", 20, 500, "floor"),
         ("floor-workers", "floor, moved by a worker per window", 20, 500, "floor"),
+        ("floor-bottom", "… and restacked at the bottom with each move", 20, 500, "floor"),
+        ("floor-probe", "… and WindowFromPoint before each move", 20, 500, "floor"),
         ("herd", "**Scurrik**", 20, 500, "floor"),
         ("floor-50", "floor, moved by the owning thread", 20, 50, "floor-50"),
         ("herd-50", "**Scurrik**", 20, 50, "floor-50"),

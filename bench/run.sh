@@ -8,7 +8,7 @@
 #   bench/run.sh
 #
 # BENCH_SECONDS (default 60) sets the length of the CPU measurement,
-# BENCH_ROUNDS (default 7) the start-up and shutdown repetitions,
+# BENCH_ROUNDS (default 9) the start-up and shutdown repetitions,
 # BENCH_CORE (default: the last core) the core of the idle-courtesy runs.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -26,7 +26,7 @@ bin="$build/bin"
 out="$build/bench"
 raw="$out/raw.txt"
 cpu_seconds="${BENCH_SECONDS:-60}"
-rounds="${BENCH_ROUNDS:-7}"
+rounds="${BENCH_ROUNDS:-9}"
 core="${BENCH_CORE:-$(python3 -c 'import os; print(max(os.sched_getaffinity(0)))')}"
 clock_ticks="$(getconf CLK_TCK)"
 rm -rf "$out"
@@ -143,10 +143,12 @@ done
 # during the same minute.
 
 # name: program and arguments (herds: count and interval in the settings)
-cpu_runs=(floor floor-workers floor-50 floor-10 herd herd-50 herd-10 empty)
+cpu_runs=(floor floor-workers floor-bottom floor-probe floor-50 floor-10 herd herd-50 herd-10 empty)
 declare -A cpu_command=(
   [floor]="Floor.exe 20 500 owner"
   [floor-workers]="Floor.exe 20 500 workers"
+  [floor-bottom]="Floor.exe 20 500 workers+bottom"
+  [floor-probe]="Floor.exe 20 500 workers+bottom+probe"
   [floor-50]="Floor.exe 20 50 owner"
   [floor-10]="Floor.exe 10 500 owner"
   [herd]="Scurrik.exe 20 500"
