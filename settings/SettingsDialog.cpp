@@ -61,12 +61,27 @@ void InitSettingsDialog() {
     }
 }
 
-// Not an unsigned number (empty, letters, a minus sign): 500; 0: 1. The
-// workers divide by the interval, so it is stored once, already corrected.
+// Decimal digits, with blanks around them at most. GetDlgItemInt alone is
+// not trusted with the rest: some implementations take "-5" for 4294967291,
+// as the C library's strtoul does, or "12a" for 12.
+bool IsUnsignedNumberText(const wchar_t* text) {
+    while (*text == L' ') ++text;
+    const wchar_t* digits = text;
+    while (*text >= L'0' && *text <= L'9') ++text;
+    const bool any = text != digits;
+    while (*text == L' ') ++text;
+    return any && *text == 0;
+}
+
+// Not an unsigned number (empty, letters, a minus sign, too large): 500;
+// 0: 1. The workers divide by the interval, so it is stored once, already
+// corrected.
 std::uint32_t ReadInterval() {
     BOOL isNumber = FALSE;
     const UINT typed = GetDlgItemInt(SettingsDialog, IDC_INTERVAL, &isNumber, FALSE);
-    if (!isNumber) return IntervalForBadText;
+    wchar_t text[64] = {};
+    GetDlgItemTextW(SettingsDialog, IDC_INTERVAL, text, 64);
+    if (!isNumber || !IsUnsignedNumberText(text)) return IntervalForBadText;
     return typed == 0 ? 1u : typed;
 }
 
