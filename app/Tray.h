@@ -12,3 +12,13 @@ void ShowTray();
 void RemoveTray();
 bool AddTrayIcon(HWND window);
 void DeleteTrayIcon(HWND window);
+
+// The shell has (re)started and broadcast "TaskbarCreated": a shown tray
+// icon is added again, since the new shell knows nothing of it; the
+// fall-back window gives way to the icon now that there is a tray.
+void OnShellRestarted();
+
+// The retry of a refused add while the shell is still starting (timer
+// RetryTrayTimer of the main window).
+constexpr UINT_PTR RetryTrayTimer = 2;
+void RetryTrayIcon();

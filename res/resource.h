@@ -7,10 +7,10 @@
 #define IDI_BREAD 166
 
 // Cursors.
-#define IDC_SPRAY 106     // spray can: class cursor of the creature classes
-#define IDC_SPRAYING 107  // the can spraying a cloud: shown while a creature is clicked
-#define IDC_SLIPPER 154   // slipper: over a creature whose fate is Swat
-#define IDC_HAND 209      // hand: over the egg and the bread
+#define IDC_SPRAY_CURSOR 106    // spray can: class cursor of the creature classes
+#define IDC_SPRAYING_CURSOR 107 // the can spraying a cloud: shown while a creature is clicked
+#define IDC_SLIPPER_CURSOR 154  // slipper: over a creature whose fate is Swat
+#define IDC_HAND_CURSOR 209     // hand: over the egg and the bread
 
 // Adult sprites, 32x32 icons with the artwork in the top-left 25x25.
 #define IDI_ADULT_WALK_UP_0 183

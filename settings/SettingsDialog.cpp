@@ -4,8 +4,6 @@
 
 #include "app/Shell.h"
 #include "app/Tray.h"
-// winuser.h names a system cursor IDC_HAND, as res/resource.h names ours.
-#undef IDC_HAND
 #include "res/resource.h"
 #include "settings/CenterWindow.h"
 #include "settings/Settings.h"

@@ -44,9 +44,10 @@ wine_session_begin() {
   local keeper="$2"
   mkdir -p "$dir"
   WINE_SESSION_DIR="$(cd "$dir" && pwd)"
-  wine_template_make "$WINE_SESSION_DIR/../wine-template"
+  local template="${SCURRIK_BUILD:-$WINE_SESSION_DIR/..}/wine-template"
+  wine_template_make "$template"
   rm -rf "$WINE_SESSION_DIR/prefix"
-  cp -a "$WINE_SESSION_DIR/../wine-template" "$WINE_SESSION_DIR/prefix"
+  cp -a "$template" "$WINE_SESSION_DIR/prefix"
 
   export WINEPREFIX="$WINE_SESSION_DIR/prefix" WINEARCH=win32 WINEDEBUG=-all
 

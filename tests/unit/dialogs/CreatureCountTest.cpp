@@ -19,7 +19,6 @@
 #include "settings/SettingsDialog.h"
 #include "sim/Scurrik.h"
 
-#undef IDC_HAND
 #include "res/resource.h"
 
 namespace {

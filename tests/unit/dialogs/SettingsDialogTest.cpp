@@ -19,8 +19,6 @@
 #include "sim/Scurrik.h"
 #include "sim/World.h"
 
-// winuser.h names a system cursor IDC_HAND, as res/resource.h names ours.
-#undef IDC_HAND
 #include "res/resource.h"
 
 namespace {

@@ -1,0 +1,122 @@
+// The hidden main window's procedure: the tray's clicks, the menu's
+// commands, a second copy's request, and the close that ends the loop.
+#include "app/MainWindow.h"
+
+#include "app/Shell.h"
+#include "app/Tray.h"
+#include "res/resource.h"
+#include "settings/AboutDialog.h"
+#include "settings/SettingsDialog.h"
+
+bool SettingsOpen = false;
+
+namespace {
+
+constexpr int Handled = 0;
+
+LRESULT Default(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// The settings dialog, never two at a time; owned by the main window when
+// opened from the menu, by nobody for a second copy's request.
+bool RunSettingsDialog(HWND owner) {
+    if (SettingsOpen) return false;
+    SettingsOpen = true;
+    DialogBoxParamW(Instance, L"CONFIGBOX", owner, SettingsDialogProc, 0);
+    SettingsOpen = false;
+    return true;
+}
+
+LRESULT OnDestroy(HWND window, WPARAM wParam, LPARAM lParam) {
+    PostQuitMessage(0);
+    return Default(window, WM_DESTROY, wParam, lParam);
+}
+
+// A choice in the popup arrives as WM_COMMAND although the menu is the system
+// menu: Close becomes the orderly shutdown, every other choice the system
+// command of the same id.
+LRESULT OnCommand(HWND window, WPARAM wParam, LPARAM lParam) {
+    const UINT id = LOWORD(wParam);
+    if (id == SC_CLOSE) {
+        StartShutdown();
+    } else {
+        SendMessageA(window, WM_SYSCOMMAND, id, lParam);
+    }
+    return Handled;
+}
+
+// The custom items' ids are compared whole: they are ours, not system
+// commands whose low four bits the system uses.
+LRESULT OnSysCommand(HWND window, WPARAM wParam, LPARAM lParam) {
+    if (wParam == IDM_SETTINGS) {
+        if (RunSettingsDialog(MainWindow)) return Handled;
+    } else if (wParam == IDM_ABOUT) {
+        DialogBoxParamW(Instance, L"ABOUTDLGBOX", MainWindow, AboutDialogProc, 0);
+    }
+    return Default(window, WM_SYSCOMMAND, wParam, lParam);
+}
+
+// A press of either button on the tray icon opens the menu. It is posted
+// rather than shown here so that the shell's notification returns first.
+LRESULT OnTrayCallback(HWND window, WPARAM wParam, LPARAM lParam) {
+    if (lParam == WM_LBUTTONDOWN || lParam == WM_RBUTTONDOWN) {
+        PostMessageA(window, ShowMenuMsg, 0, 0);
+    }
+    return Default(window, TrayCallbackMsg, wParam, lParam);
+}
+
+// The menu's bottom-right corner at the cursor. The window must be the
+// foreground window, or the menu would not close when the user clicks
+// elsewhere; the WM_NULL afterwards lets a second click on the icon work.
+LRESULT OnShowMenu(HWND window, WPARAM wParam, LPARAM lParam) {
+    POINT cursor = {};
+    GetCursorPos(&cursor);
+    const HMENU menu = GetSystemMenu(window, FALSE);
+    SetForegroundWindow(window);
+    TrackPopupMenu(menu, TPM_RIGHTALIGN | TPM_BOTTOMALIGN, cursor.x, cursor.y, 0, MainWindow,
+                   nullptr);
+    PostMessageA(window, WM_NULL, 0, 0);
+    return Default(window, ShowMenuMsg, wParam, lParam);
+}
+
+// The tray's retry while the shell starts; other timers are not ours.
+LRESULT OnTimer(HWND window, WPARAM wParam, LPARAM lParam) {
+    if (wParam == RetryTrayTimer) {
+        RetryTrayIcon();
+        return Handled;
+    }
+    return Default(window, WM_TIMER, wParam, lParam);
+}
+
+// Explorer broadcasts this registered message whenever it (re)starts.
+UINT TaskbarCreatedMsg() {
+    static const UINT message = RegisterWindowMessageA("TaskbarCreated");
+    return message;
+}
+
+LRESULT OnOpenSettings(HWND window, WPARAM wParam, LPARAM lParam) {
+    RunSettingsDialog(nullptr);
+    return Default(window, OpenSettingsMsg, wParam, lParam);
+}
+
+}  // namespace
+
+LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_DESTROY: return OnDestroy(window, wParam, lParam);
+    case WM_QUERYOPEN: return 0;  // the minimised fall-back window never opens
+    case WM_COMMAND: return OnCommand(window, wParam, lParam);
+    case WM_SYSCOMMAND: return OnSysCommand(window, wParam, lParam);
+    case TrayCallbackMsg: return OnTrayCallback(window, wParam, lParam);
+    case ShowMenuMsg: return OnShowMenu(window, wParam, lParam);
+    case OpenSettingsMsg: return OnOpenSettings(window, wParam, lParam);
+    case WM_TIMER: return OnTimer(window, wParam, lParam);
+    default:
+        if (message == TaskbarCreatedMsg() && message != 0) {
+            OnShellRestarted();
+            return Handled;
+        }
+        return Default(window, message, wParam, lParam);
+    }
+}

@@ -1,0 +1,171 @@
+// Start-up on the main thread: the single-instance guard and hand-over, the
+// window classes, every window the program will have, the first creatures,
+// the message loop, and what follows it.
+#include "app/Shell.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include <commctrl.h>
+
+#include "app/MainWindow.h"
+#include "app/Shutdown.h"
+#include "app/Tray.h"
+#include "platform/Random.h"
+#include "res/resource.h"
+#include "settings/Settings.h"
+#include "sim/Scurrik.h"
+#include "sim/World.h"
+#include "ui/PropWindows.h"
+#include "ui/ScurrikWindow.h"
+#include "ui/Sprites.h"
+#include "ui/Transparency.h"
+
+HINSTANCE Instance = nullptr;
+HWND MainWindow = nullptr;
+
+namespace {
+
+const char MutexName[] = "scurrikMutex";
+const char MainClass[] = "Scurrik";
+const char EggClass[] = "ScurrikEgg";
+const char BreadClass[] = "Bread";
+
+bool RegisterClassWith(const char* name, WNDPROC procedure, UINT style, int windowExtra,
+                       HCURSOR cursor) {
+    WNDCLASSA windowClass = {};
+    windowClass.style = style;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.cbWndExtra = windowExtra;
+    windowClass.hInstance = Instance;
+    windowClass.hIcon = LoadIconA(Instance, MAKEINTRESOURCEA(IDI_APP));
+    windowClass.hCursor = cursor;
+    windowClass.lpszClassName = name;
+    return RegisterClassA(&windowClass) != 0;
+}
+
+void CreatureClassName(int index, char (&name)[16]) {
+    std::snprintf(name, sizeof name, "%s%d", "Scurrik", index);
+}
+
+// Every creature window has a class of its own, so that the class cursor a
+// hatching sets (spray can or slipper) shows over that creature only.
+bool RegisterWindowClasses(HINSTANCE instance) {
+    SeedRandom(static_cast<std::uint32_t>(std::time(nullptr)));
+    Instance = instance;
+    const HCURSOR hand = LoadCursorA(Instance, MAKEINTRESOURCEA(IDC_HAND_CURSOR));
+    if (!RegisterClassWith(MainClass, MainWndProc, 0, 0, LoadCursorA(nullptr, IDC_ARROW)) ||
+        !RegisterClassWith(EggClass, EggWndProc, 0, 0, hand) ||
+        !RegisterClassWith(BreadClass, BreadWndProc, 0, 0, hand)) {
+        return false;
+    }
+    SprayCursor = LoadCursorA(Instance, MAKEINTRESOURCEA(IDC_SPRAY_CURSOR));
+    for (int i = 0; i < ScurrikCount; ++i) {
+        char name[16];
+        CreatureClassName(i, name);
+        if (!RegisterClassWith(name, ScurrikWndProc, CS_SAVEBITS, sizeof(LONG_PTR), SprayCursor)) {
+            return false;
+        }
+    }
+    SlipperCursor = LoadCursorA(Instance, MAKEINTRESOURCEA(IDC_SLIPPER_CURSOR));
+    SprayingCursor = LoadCursorA(Instance, MAKEINTRESOURCEA(IDC_SPRAYING_CURSOR));
+    return true;
+}
+
+// A see-through popup: layered with the colour key instead of the
+// WS_EX_TRANSPARENT of old, which on a layered window would let every click
+// through and leave the creatures unclickable.
+HWND CreateSeeThroughPopup(const char* className, int width, int height) {
+    const HWND window = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_LAYERED, className, className,
+                                        WS_POPUP, 0, 0, width, height, nullptr, nullptr, Instance,
+                                        nullptr);
+    if (window) MakeSeeThrough(window);
+    return window;
+}
+
+bool CreateAppWindows() {
+    InitCommonControls();
+    MainWindow = CreateWindowExA(WS_EX_TOOLWINDOW, MainClass, MainClass,
+                                 WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, CW_USEDEFAULT,
+                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+                                 Instance, nullptr);
+    if (!MainWindow) return false;
+    EggWindow = CreateSeeThroughPopup(EggClass, EggSize, EggSize);
+    if (!EggWindow) return false;
+    BreadWindow = CreateSeeThroughPopup(BreadClass, BreadSize, BreadSize);
+    if (!BreadWindow) return false;
+    // Each window binds to the next unbound record on its first message,
+    // which arrives during its creation: window i gets record i.
+    for (int i = 0; i < ScurrikCount; ++i) {
+        char name[16];
+        CreatureClassName(i, name);
+        const HWND creature = CreateSeeThroughPopup(name, 1, 1);
+        if (!creature) return false;
+        SetWindowPos(creature, HWND_BOTTOM, 0, 0, 1, 1, SWP_HIDEWINDOW | SWP_NOACTIVATE);
+    }
+    DesktopWindow = GetDesktopWindow();
+    PlaceBreadAndEgg();
+    // The workers read DesktopWindow, EggPos and BreadPos: all are set now.
+    const std::uint32_t count = settings.NumberOfScurrik;
+    for (std::uint32_t i = 0; i < count && i < ScurrikCount; ++i) ScurrikTable[i].Start();
+    ShowWindow(MainWindow, SW_HIDE);
+    return true;
+}
+
+// Closes the start-up mutex on every path out of start-up.
+class MutexHolder {
+public:
+    MutexHolder() : mutex(CreateMutexA(nullptr, FALSE, MutexName)) {
+        // An abandoned mutex counts as acquired; without one, start-up runs
+        // unguarded.
+        if (mutex) WaitForSingleObject(mutex, INFINITE);
+    }
+    MutexHolder(const MutexHolder&) = delete;
+    MutexHolder& operator=(const MutexHolder&) = delete;
+    ~MutexHolder() { Release(); }
+    void Release() {
+        if (!mutex) return;
+        ReleaseMutex(mutex);
+        CloseHandle(mutex);
+        mutex = nullptr;
+    }
+
+private:
+    HANDLE mutex;
+};
+
+int RunMessageLoop() {
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    return static_cast<int>(message.wParam);
+}
+
+}  // namespace
+
+int RunProgram(HINSTANCE instance) {
+    MutexHolder guard;
+    // Another copy runs: it opens its settings dialog, and this one ends.
+    if (const HWND running = FindWindowA(MainClass, nullptr)) {
+        guard.Release();
+        PostMessageA(running, OpenSettingsMsg, 0, 0);
+        return 0;
+    }
+    if (!RegisterWindowClasses(instance)) return 0;
+    LoadSettings();
+    LoadSprites(Instance);
+    if (!CreateAppWindows()) return 0;
+    guard.Release();
+
+    if (!settings.HideIcon) ShowTray();
+    SetPriorityClass(GetCurrentProcess(), IDLE_PRIORITY_CLASS);
+    const int exitCode = RunMessageLoop();
+    // A close that reached the main window directly (Alt+F4, or Close on the
+    // minimised fall-back window) ends the loop with creatures still running:
+    // stop them before the records are torn down.
+    StopCreaturesAfterLoop();
+    RemoveTray();
+    return exitCode;
+}

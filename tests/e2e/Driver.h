@@ -1,0 +1,91 @@
+// Starts the real Scurrik.exe in the test's Wine prefix and watches and
+// drives it from outside: its windows, the registry, the mouse and keyboard.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// The program under test, next to the test executable.
+std::string ProgramPath();
+
+// One started copy of Scurrik.exe.
+class Program {
+public:
+    Program() = default;
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+    ~Program();  // kills a copy that is still running
+
+    // Starts the program; does not wait for its windows.
+    bool Start();
+    // Waits until the main window exists (and, so, every window).
+    bool WaitReady(DWORD timeoutMs = 20000);
+    // Waits for the process to end; returns its exit code, or -1 on time-out.
+    long WaitExit(DWORD timeoutMs);
+    bool Running() const;
+    void Kill();
+    DWORD ProcessId() const { return processId; }
+    HANDLE Process() const { return process; }
+
+private:
+    HANDLE process = nullptr;
+    DWORD processId = 0;
+};
+
+// Kills every running copy (windows of class "Scurrik") and waits for them.
+void KillAllCopies();
+
+// Polls `condition` every 20 ms until it holds or `timeoutMs` passes.
+bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs);
+
+// Pumps this thread's messages for a while (so that windows of ours update).
+void Pause(DWORD ms);
+
+// The registry key of the settings, under HKEY_CURRENT_USER.
+extern const char SettingsKey[];
+void ClearSettings();
+void PutDword(const char* name, std::uint32_t value);
+void PutText(const char* name, const char* text);
+bool GetDword(const char* name, std::uint32_t& value);
+// The value's registry type and raw bytes; type 0 when missing.
+DWORD GetRaw(const char* name, std::vector<unsigned char>& bytes);
+
+// Windows of the program.
+HWND MainWindow();
+HWND CreatureWindow(int index);
+HWND EggWindow();
+HWND BreadWindow();
+RECT WindowRect(HWND window);
+bool Visible(HWND window);
+bool Topmost(HWND window);
+// Position in the z-order of all top-level windows, 0 at the top; -1 if absent.
+int ZIndex(HWND window);
+// Indexes of the visible creature windows.
+std::vector<int> VisibleCreatures();
+
+// Real input through SendInput.
+void MoveMouse(int x, int y);
+void Click(int x, int y);
+void Drag(POINT from, POINT to, int steps = 10);
+void PressKey(WORD virtualKey);
+
+// The tray icon's window of Wine's standalone tray; null when there is none.
+HWND TrayWindow();
+// Presses the left button on the tray icon, which opens the program's menu.
+bool OpenTrayMenu();
+// The open popup menu, or null.
+HWND OpenMenu();
+
+// A plain top-level application window of our own, to cover creatures.
+HWND CreateCoverWindow(int x, int y, int width, int height);
+
+// The colour of a screen pixel, read from the screen.
+COLORREF ScreenPixel(int x, int y);
+
+}  // namespace e2e

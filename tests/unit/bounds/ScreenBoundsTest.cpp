@@ -1,0 +1,206 @@
+// The two clamps of ScreenBounds: the desktop rectangle measured once, and
+// the monitors, through stand-in monitor functions that describe layouts no
+// test display has (two monitors, one left of the primary, none at all).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "sim/ScreenBounds.h"
+
+namespace {
+
+struct Point {
+    std::int32_t x;
+    std::int32_t y;
+};
+
+bool operator==(const Point& a, const Point& b) {
+    return a.x == b.x && a.y == b.y;
+}
+
+void PrintTo(const Point& p, std::ostream* os) {
+    *os << "(" << p.x << ", " << p.y << ")";
+}
+
+// The monitor layout that the stand-ins answer from; monitor i is handle i+1.
+std::vector<RECT> monitors;
+
+HMONITOR MonitorHandle(size_t index) {
+    return reinterpret_cast<HMONITOR>(static_cast<INT_PTR>(index + 1));
+}
+
+HMONITOR WINAPI FakeMonitorFromPoint(POINT p, DWORD flags) {
+    for (size_t i = 0; i < monitors.size(); ++i) {
+        if (PtInRect(&monitors[i], p)) return MonitorHandle(i);
+    }
+    if (flags != MONITOR_DEFAULTTONEAREST || monitors.empty()) return nullptr;
+    size_t best = 0;
+    long long bestDistance = -1;
+    for (size_t i = 0; i < monitors.size(); ++i) {
+        const RECT& r = monitors[i];
+        const long long dx = p.x < r.left ? r.left - p.x : p.x >= r.right ? p.x - r.right + 1 : 0;
+        const long long dy = p.y < r.top ? r.top - p.y : p.y >= r.bottom ? p.y - r.bottom + 1 : 0;
+        const long long d = dx * dx + dy * dy;
+        if (bestDistance < 0 || d < bestDistance) {
+            bestDistance = d;
+            best = i;
+        }
+    }
+    return MonitorHandle(best);
+}
+
+BOOL WINAPI FakeGetMonitorInfo(HMONITOR monitor, LPMONITORINFO info) {
+    const size_t index = static_cast<size_t>(reinterpret_cast<INT_PTR>(monitor)) - 1;
+    if (index >= monitors.size() || info->cbSize != sizeof(MONITORINFO)) return FALSE;
+    info->rcMonitor = monitors[index];
+    info->rcWork = monitors[index];
+    info->dwFlags = index == 0 ? MONITORINFOF_PRIMARY : 0;
+    return TRUE;
+}
+
+class MonitorClamp : public ::testing::Test {
+protected:
+    void SetUp() override {
+        bounds.useMonitors = 1;
+        bounds.monitorFromPoint = &FakeMonitorFromPoint;
+        bounds.getMonitorInfo = &FakeGetMonitorInfo;
+    }
+    void TearDown() override {
+        // Hand back what the constructor loaded, whatever the test changed.
+        bounds.useMonitors = saved;
+    }
+    Point Clamp(Point p, Point previous, std::int32_t size) {
+        EXPECT_EQ(1, bounds.Clamp(p.x, p.y, previous.x, previous.y, size));
+        return p;
+    }
+
+    ScreenBounds bounds;
+    std::int32_t saved = bounds.useMonitors;
+};
+
+struct ClampCase {
+    const char* label;
+    Point position;
+    Point previous;
+    std::int32_t size;
+    Point expected;
+};
+
+TEST(DesktopClamp, KeepsTheCreatureOffTheLastColumnAndRow) {
+    ScreenBounds bounds;
+    const std::int32_t saved = bounds.useMonitors;
+    bounds.useMonitors = 0;
+    const ClampCase cases[] = {
+        {"adult left of the screen", {-3, 100}, {2, 100}, 25, {0, 100}},
+        {"adult one past the last x", {999, 100}, {992, 100}, 25, {998, 100}},
+        {"adult at the last x", {998, 100}, {991, 100}, 25, {998, 100}},
+        {"adult one past the last y", {100, 743}, {100, 736}, 25, {100, 742}},
+        {"adult at the last y", {100, 742}, {100, 735}, 25, {100, 742}},
+        {"above and left", {-10, -10}, {0, 0}, 25, {0, 0}},
+        {"young bottom-right corner", {1020, 760}, {1010, 750}, 16, {1007, 751}},
+    };
+    bounds.desktopRect = {0, 0, 1024, 768};
+    for (const ClampCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        Point p = c.position;
+        EXPECT_EQ(1, bounds.Clamp(p.x, p.y, c.previous.x, c.previous.y, c.size));
+        EXPECT_EQ(c.expected, p);
+    }
+    bounds.desktopRect = {0, 0, 640, 480};
+    Point young = {700, 500};
+    bounds.Clamp(young.x, young.y, 600, 400, 16);
+    EXPECT_EQ((Point{623, 463}), young);
+    bounds.useMonitors = saved;
+}
+
+TEST_F(MonitorClamp, OneMonitorGivesTheDesktopBounds) {
+    monitors = {{0, 0, 1024, 768}};
+    const ClampCase cases[] = {
+        {"left edge", {-7, 300}, {500, 300}, 25, {0, 300}},
+        {"right edge", {1000, 300}, {500, 300}, 25, {998, 300}},
+        {"last x stands", {998, 300}, {991, 300}, 25, {998, 300}},
+        {"bottom edge", {500, 760}, {500, 740}, 25, {500, 742}},
+        {"inside stands", {500, 300}, {495, 300}, 25, {500, 300}},
+        {"young right edge", {1010, 300}, {1000, 300}, 16, {1007, 300}},
+    };
+    for (const ClampCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(c.expected, Clamp(c.position, c.previous, c.size));
+    }
+}
+
+TEST_F(MonitorClamp, CreaturesCrossBetweenMonitorsSideBySide) {
+    monitors = {{0, 0, 1024, 768}, {1024, 0, 2048, 768}};
+    // Top-left on the first monitor, bottom-right on the second: it stands.
+    EXPECT_EQ((Point{1010, 300}), Clamp({1010, 300}, {1003, 300}, 25));
+    // Wholly on the second monitor.
+    EXPECT_EQ((Point{1500, 300}), Clamp({1500, 300}, {1493, 300}, 25));
+    // Off the far edge of the second monitor: bounded by the second.
+    EXPECT_EQ((Point{2022, 300}), Clamp({2030, 300}, {2020, 300}, 25));
+    // Off the top of the second monitor: its top, not the first monitor's.
+    EXPECT_EQ((Point{1500, 0}), Clamp({1500, -5}, {1500, 2}, 25));
+}
+
+TEST_F(MonitorClamp, MonitorLeftOfThePrimaryBoundsByItsOwnEdges) {
+    monitors = {{0, 0, 1024, 768}, {-1280, -200, 0, 824}};
+    // Inside the left monitor a negative position stands.
+    EXPECT_EQ((Point{-600, -100}), Clamp({-600, -100}, {-593, -100}, 25));
+    // At its left edge the creature stays on it instead of jumping to x 0.
+    EXPECT_EQ((Point{-1280, 300}), Clamp({-1287, 300}, {-1278, 300}, 25));
+    // At its top edge likewise.
+    EXPECT_EQ((Point{-600, -200}), Clamp({-600, -207}, {-600, -198}, 25));
+}
+
+TEST_F(MonitorClamp, StartOffEveryMonitorIsBoundedByTheNearest) {
+    monitors = {{0, 0, 1024, 768}, {1024, 0, 2048, 600}};
+    // The previous position lies in the gap below the smaller monitor.
+    EXPECT_EQ((Point{1500, 574}), Clamp({1500, 700}, {1500, 690}, 25));
+}
+
+TEST_F(MonitorClamp, NoMonitorAtAllFallsBackToTheDesktopWindow) {
+    monitors.clear();
+    RECT desktop = {};
+    GetWindowRect(GetDesktopWindow(), &desktop);
+    const Point p = Clamp({-50, 100000}, {10, 10}, 25);
+    EXPECT_EQ((Point{desktop.left, desktop.bottom - 26}), p);
+}
+
+TEST(MonitorsSupported, ByPlatformAndVersion) {
+    struct Case {
+        DWORD platform, major, minor;
+        int expected;
+    };
+    const Case cases[] = {
+        {VER_PLATFORM_WIN32_WINDOWS, 4, 0, 0},   // Windows 95
+        {VER_PLATFORM_WIN32_WINDOWS, 4, 10, 1},  // Windows 98
+        {VER_PLATFORM_WIN32_WINDOWS, 4, 90, 1},  // Windows Me
+        {VER_PLATFORM_WIN32_NT, 4, 0, 0},        // NT 4
+        {VER_PLATFORM_WIN32_NT, 5, 0, 1},        // 2000
+        {VER_PLATFORM_WIN32_NT, 10, 0, 1},
+        {VER_PLATFORM_WIN32s, 3, 1, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.expected, MonitorsSupportedFor(c.platform, c.major, c.minor))
+            << c.platform << " " << c.major << "." << c.minor;
+    }
+    EXPECT_EQ(1, MonitorsSupported());  // Wine reports an NT version
+}
+
+TEST(RealScreen, TheSystemsMonitorFunctionsKeepCreaturesOnTheTestDisplay) {
+    ScreenBounds bounds;
+    ASSERT_EQ(1, bounds.useMonitors);
+    ASSERT_NE(nullptr, bounds.monitorFromPoint);
+    ASSERT_NE(nullptr, bounds.getMonitorInfo);
+    RECT desktop = {};
+    GetWindowRect(GetDesktopWindow(), &desktop);
+    std::int32_t x = desktop.right + 20;
+    std::int32_t y = -9;
+    bounds.Clamp(x, y, desktop.right / 2, 5, 25);
+    EXPECT_EQ(desktop.right - 26, x);
+    EXPECT_EQ(0, y);
+}
+
+}  // namespace

@@ -1,0 +1,264 @@
+// The creature window: which sprite a pose draws (from the program's own
+// icons), the click, the release, the startle and the repaint after a
+// settings change, on real windows of the creature window procedure.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/Random.h"
+#include "res/resource.h"
+#include "sim/Scurrik.h"
+#include "sim/World.h"
+#include "ui/ScurrikWindow.h"
+#include "ui/Sprites.h"
+
+namespace {
+
+// The program's resources, loaded from Scurrik.exe next to this test.
+HMODULE ProgramModule() {
+    static HMODULE module = [] {
+        char path[MAX_PATH] = {};
+        GetModuleFileNameA(nullptr, path, MAX_PATH);
+        std::string p = path;
+        p = p.substr(0, p.find_last_of("\\/") + 1) + "Scurrik.exe";
+        return LoadLibraryExA(p.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    }();
+    return module;
+}
+
+HICON Icon(WORD id) {
+    return LoadIconA(ProgramModule(), MAKEINTRESOURCEA(id));
+}
+
+struct Pose {
+    const char* label;
+    ScurrikState state;
+    int adult;
+    int direction;
+    unsigned tickCount;
+    int frame;
+    int pauseTicks;
+    WORD icon;  // 0: nothing is drawn
+    int dx;
+    int dy;
+};
+
+class Sprites : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_NE(nullptr, ProgramModule());
+        LoadSprites(ProgramModule());
+    }
+    Scurrik& record = ScurrikTable[0];
+    void TearDown() override {
+        record.state.Exchange(ScurrikState::Unborn);
+        record.adult = 0;
+        record.direction = 0;
+        record.tickCount = 0;
+        record.frame = 0;
+        record.pauseTicks = 0;
+    }
+};
+
+TEST_F(Sprites, EachPoseDrawsItsIconAtItsQuadrant) {
+    const Pose poses[] = {
+        {"adult up walking f0", ScurrikState::Walking, 1, 0, 0, 0, 0, 183, 0, 0},
+        {"adult up walking f1", ScurrikState::Walking, 1, 0, 1, 0, 0, 169, 0, 0},
+        {"adult up-left walking f1", ScurrikState::Walking, 1, 7, 3, 0, 0, 168, 0, 0},
+        {"adult right walking f0", ScurrikState::Walking, 1, 2, 4, 0, 0, 172, 0, 0},
+        {"adult up standing f0", ScurrikState::Walking, 1, 0, 0, 0, 3, 200, 0, 0},
+        {"adult up-left standing f1", ScurrikState::Walking, 1, 7, 1, 0, 5, 185, 0, 0},
+        {"adult down flying", ScurrikState::Flying, 1, 4, 1, 0, 0, 121, 0, 0},
+        {"adult left squashed", ScurrikState::Squashed, 1, 6, 0, 0, 0, 131, 0, 0},
+        {"adult down-right dying f1", ScurrikState::Dying, 1, 3, 0, 7, 0, 140, 0, 0},
+        {"adult stricken draws walking", ScurrikState::Stricken, 1, 1, 0, 0, 0, 170, 0, 0},
+        {"young down-left walking f1", ScurrikState::Walking, 0, 5, 1, 0, 0, 204, -16, -16},
+        {"young up walking f0", ScurrikState::Walking, 0, 0, 2, 0, 0, 201, 0, 0},
+        {"young left standing f1", ScurrikState::Walking, 0, 6, 1, 0, 2, 206, 0, -16},
+        {"young right flying", ScurrikState::Flying, 0, 2, 0, 0, 0, 158, -16, 0},
+        {"young up-left flying", ScurrikState::Flying, 0, 7, 0, 0, 0, 159, 0, -16},
+        {"young down-right dying f0", ScurrikState::Dying, 0, 3, 0, 0, 0, 162, -16, 0},
+        {"young down dying f1", ScurrikState::Dying, 0, 4, 0, 1, 0, 161, -16, -16},
+        {"young up-right squashed", ScurrikState::Squashed, 0, 1, 0, 0, 0, 165, 0, 0},
+        {"young stricken standing", ScurrikState::Stricken, 0, 3, 0, 0, 4, 207, -16, 0},
+        {"unborn draws nothing", ScurrikState::Unborn, 1, 0, 0, 0, 0, 0, 0, 0},
+        {"unknown state draws nothing", static_cast<ScurrikState>(9), 0, 0, 0, 0, 0, 0, 0, 0},
+    };
+    for (const Pose& p : poses) {
+        SCOPED_TRACE(p.label);
+        record.state.Exchange(p.state);
+        record.adult = p.adult;
+        record.direction = p.direction;
+        record.tickCount = p.tickCount;
+        record.frame = p.frame;
+        record.pauseTicks = p.pauseTicks;
+        const SpriteChoice choice = ChooseSprite(record);
+        if (p.icon == 0) {
+            EXPECT_EQ(nullptr, choice.icon);
+            continue;
+        }
+        ASSERT_NE(nullptr, Icon(p.icon));
+        EXPECT_EQ(Icon(p.icon), choice.icon);
+        EXPECT_EQ(p.dx, choice.dx);
+        EXPECT_EQ(p.dy, choice.dy);
+    }
+}
+
+TEST_F(Sprites, EveryAdultWalkingEntryIsTheTablesIdOnePlaceOff) {
+    record.state.Exchange(ScurrikState::Walking);
+    record.adult = 1;
+    const WORD walk[16] = {183, 169, 170, 171, 172, 173, 174, 175,
+                           176, 177, 178, 179, 180, 181, 182, 168};
+    const WORD pause[16] = {200, 186, 187, 188, 189, 190, 191, 192,
+                            193, 194, 195, 196, 197, 198, 199, 185};
+    for (int heading = 0; heading < 8; ++heading) {
+        for (unsigned frame = 0; frame < 2; ++frame) {
+            record.direction = heading;
+            record.tickCount = frame;
+            record.pauseTicks = 0;
+            EXPECT_EQ(Icon(walk[heading * 2 + static_cast<int>(frame)]), ChooseSprite(record).icon);
+            record.pauseTicks = 1;
+            EXPECT_EQ(Icon(pause[heading * 2 + static_cast<int>(frame)]), ChooseSprite(record).icon);
+        }
+    }
+}
+
+// A creature window of the program's own procedure, bound to a record.
+class CreatureWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        LoadSprites(ProgramModule());
+        WNDCLASSA c = {};
+        c.style = CS_SAVEBITS;
+        c.lpfnWndProc = ScurrikWndProc;
+        c.cbWndExtra = sizeof(LONG_PTR);
+        c.hInstance = GetModuleHandleA(nullptr);
+        c.lpszClassName = "TestCreature";
+        RegisterClassA(&c);
+        SprayCursor = LoadCursorA(ProgramModule(), MAKEINTRESOURCEA(IDC_SPRAY_CURSOR));
+        SprayingCursor = LoadCursorA(ProgramModule(), MAKEINTRESOURCEA(IDC_SPRAYING_CURSOR));
+        // The window binds to the next unbound record: record BindCount.
+        window = CreateWindowExA(WS_EX_TOOLWINDOW, "TestCreature", "creature", WS_POPUP, 100, 100,
+                                 25, 25, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    }
+    void SetUp() override {
+        ASSERT_NE(nullptr, window);
+        record = &ScurrikTable[FindScurrikByWindow(window)];
+        record->startleEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    }
+    void TearDown() override {
+        CloseHandle(record->startleEvent);
+        record->startleEvent = nullptr;
+        record->state.Exchange(ScurrikState::Unborn);
+        record->pauseTicks = 0;
+    }
+    static HWND window;
+    Scurrik* record = nullptr;
+};
+
+HWND CreatureWindow::window = nullptr;
+
+TEST_F(CreatureWindow, BindsToTheNextRecordOnItsFirstMessage) {
+    const int index = FindScurrikByWindow(window);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(index + 1, BindCount);
+    EXPECT_EQ(reinterpret_cast<LONG_PTR>(&ScurrikTable[index]), GetWindowLongPtrA(window, 0));
+}
+
+TEST_F(CreatureWindow, AClickStrikesOnlyALivingCreature) {
+    struct Case {
+        ScurrikState before;
+        ScurrikState after;
+    };
+    const Case cases[] = {
+        {ScurrikState::Walking, ScurrikState::Stricken},
+        {ScurrikState::Flying, ScurrikState::Stricken},
+        {ScurrikState::Stricken, ScurrikState::Stricken},
+        {ScurrikState::Dying, ScurrikState::Dying},
+        {ScurrikState::Squashed, ScurrikState::Squashed},
+        {ScurrikState::Unborn, ScurrikState::Unborn},
+    };
+    for (const Case& c : cases) {
+        record->state.Exchange(c.before);
+        record->fate = Fate::Swat;
+        const DWORD start = GetTickCount();
+        SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(12, 12));
+        // The mouse is held captured for a moment, whatever the state.
+        EXPECT_GE(GetTickCount() - start, 250u);
+        EXPECT_EQ(c.after, record->state.Load()) << static_cast<int>(c.before);
+        EXPECT_EQ(nullptr, GetCapture());
+    }
+}
+
+TEST_F(CreatureWindow, ThePressShowsTheSprayingCanOnlyForASprayFateAndTheReleaseTheCan) {
+    record->state.Exchange(ScurrikState::Dying);
+    SetCursor(nullptr);
+    record->fate = Fate::Spray;
+    SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    EXPECT_EQ(SprayingCursor, GetCursor());
+    SendMessageA(window, WM_LBUTTONUP, 0, 0);
+    EXPECT_EQ(SprayCursor, GetCursor());
+    SetCursor(nullptr);
+    record->fate = Fate::Swat;
+    SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    EXPECT_EQ(nullptr, GetCursor());
+}
+
+TEST_F(CreatureWindow, OneMoveInEightStartlesALivingCreature) {
+    for (ScurrikState state : {ScurrikState::Walking, ScurrikState::Dying}) {
+        record->state.Exchange(state);
+        int startles = 0;
+        int expected = 0;
+        for (std::uint32_t seed = 1; seed <= 64; ++seed) {
+            SeedRandom(seed);
+            const bool hit = (RandomOfSeed(NextRandomSeed(seed)) & 7) == 0;
+            record->pauseTicks = 5;
+            SendMessageA(window, WM_MOUSEMOVE, 0, 0);
+            const bool woke = WaitForSingleObject(record->startleEvent, 0) == WAIT_OBJECT_0;
+            if (state == ScurrikState::Walking) {
+                EXPECT_EQ(hit, woke) << seed;
+                EXPECT_EQ(hit ? 0 : 5, record->pauseTicks.Load()) << seed;
+                expected += hit ? 1 : 0;
+            } else {
+                EXPECT_FALSE(woke);
+                EXPECT_EQ(5, record->pauseTicks.Load());
+            }
+            startles += woke ? 1 : 0;
+        }
+        if (state == ScurrikState::Walking) {
+            EXPECT_EQ(expected, startles);
+            EXPECT_GT(startles, 0);
+        }
+    }
+}
+
+TEST_F(CreatureWindow, ASettingsChangeRepaintsALiveCreatureOnceHalfASecondLater) {
+    record->state.Exchange(ScurrikState::Unborn);
+    SendMessageA(window, WM_WININICHANGE, 0, 0);
+    EXPECT_FALSE(KillTimer(window, 1)) << "an Unborn creature arms no timer";
+
+    record->state.Exchange(ScurrikState::Walking);
+    SetWindowPos(window, HWND_TOP, 0, 0, 0, 0,
+                 SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SendMessageA(window, WM_WININICHANGE, 0, 0);
+    // The timer fires once and shows the window again, at the bottom.
+    const DWORD start = GetTickCount();
+    MSG message;
+    bool fired = false;
+    while (!fired && GetTickCount() - start < 5000) {
+        if (PeekMessageA(&message, window, WM_TIMER, WM_TIMER, PM_REMOVE)) {
+            DispatchMessageA(&message);
+            fired = true;
+        }
+        Sleep(10);
+    }
+    ASSERT_TRUE(fired);
+    EXPECT_GE(GetTickCount() - start, 400u);
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_FALSE(KillTimer(window, 1)) << "killed at its first expiry";
+    ShowWindow(window, SW_HIDE);
+}
+
+}  // namespace

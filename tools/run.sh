@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts Scurrik under Wine.
+#
+# With a usable X display ($DISPLAY), Scurrik runs there in a Wine prefix of
+# its own (~/.local/share/scurrik/wine; your own Wine prefix is not touched)
+# until you choose Close in its tray menu.
+#
+# Without one, it runs on a private virtual display with a Windows-like
+# desktop for SCURRIK_RUN_SECONDS (default 40), leaves screenshots and an
+# animation in build/run/ (desktop.png, desktop.gif), and closes again.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${SCURRIK_BUILD:-$root/build}"
+export SCURRIK_BUILD="$build"
+
+"$root/tools/setup.sh"
+"$root/tools/build.sh" >/dev/null
+exe="$build/bin/Scurrik.exe"
+source "$root/tools/wine-session.sh"
+
+if [[ -n "${DISPLAY:-}" ]] && xdpyinfo >/dev/null 2>&1; then
+  prefix="${XDG_DATA_HOME:-$HOME/.local/share}/scurrik/wine"
+  mkdir -p "$(dirname "$prefix")"
+  wine_template_make "$prefix"
+  export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all
+  echo "Scurrik runs on $DISPLAY; choose Close in its tray menu to end it."
+  exec wine "$exe"
+fi
+
+out="$build/run"
+seconds="${SCURRIK_RUN_SECONDS:-40}"
+rm -rf "$out"
+mkdir -p "$out"
+trap 'wine_session_end' EXIT
+wine_session_begin "$out/session" "$build/bin/WineKeeper.exe"
+echo "No display: Scurrik runs on the private display $DISPLAY for ${seconds}s."
+
+# A desktop like Windows's, with a taskbar and its notification area.
+# Programs inside it see only its windows, so the remote runs there too.
+desktop="/desktop=shell,1024x768"
+wine explorer "$desktop" "$exe" >/dev/null 2>&1 </dev/null &
+wine explorer "$desktop" "$build/bin/ScurrikRemote.exe" wait 30 >/dev/null 2>&1 </dev/null
+
+frames=()
+for ((i = 0; i < seconds; i += 2)); do
+  sleep 2
+  frame="$out/frame-$(printf %03d "$i").png"
+  import -window root -display "$DISPLAY" "$frame" 2>/dev/null && frames+=("$frame")
+done
+if ((${#frames[@]} > 0)); then
+  cp "${frames[-1]}" "$out/desktop.png"
+  convert -delay 50 -loop 0 "${frames[@]}" "$out/desktop.gif" 2>/dev/null || true
+  rm -f "${frames[@]}"
+fi
+wine explorer "$desktop" "$build/bin/ScurrikRemote.exe" close >/dev/null 2>&1 </dev/null || true
+echo "Screenshot: $out/desktop.png  animation: $out/desktop.gif"

@@ -1,0 +1,29 @@
+// The egg and the bread: two small windows at the bottom of the z-order that
+// the user can drag. Creatures hatch at the egg and walk to the bread.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+// One prop's window state. Main thread only.
+struct PropState {
+    HICON icon;            // loaded on the first WM_CREATE
+    int dragging;          // 1 from a press in the window until the release
+    std::uint16_t grabX;   // client point of the press
+    std::uint16_t grabY;
+    UINT_PTR timerId;      // the repaint timer after a settings change
+};
+
+extern PropState BreadState;
+extern PropState EggState;
+
+constexpr int BreadSize = 23;
+constexpr int EggSize = 16;
+
+LRESULT CALLBACK BreadWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK EggWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Puts the egg, then the bread, at random places in the middle three
+// quarters of the screen and shows both. Start-up, after both windows exist.
+void PlaceBreadAndEgg();

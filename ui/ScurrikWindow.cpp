@@ -1,0 +1,126 @@
+// Binding a creature window to its record, painting it, and the click, the
+// release and the startle of a passing pointer.
+#include "ui/ScurrikWindow.h"
+
+#include "platform/Random.h"
+#include "sim/Scurrik.h"
+#include "sim/World.h"
+#include "ui/Sprites.h"
+#include "ui/Transparency.h"
+
+int BindCount = 0;
+
+namespace {
+
+constexpr UINT_PTR RepaintTimer = 1;
+constexpr UINT RepaintDelay = 500;  // ms after the last system-wide settings change
+
+bool IsAlive(ScurrikState state) {
+    return state == ScurrikState::Walking || state == ScurrikState::Flying;
+}
+
+// The record stored in the window's extra bytes; on the first message of a
+// window, the next unbound record in roster order. The twenty windows are
+// created in index order, so window i gets record i.
+Scurrik* Bind(HWND window) {
+    Scurrik* record = reinterpret_cast<Scurrik*>(GetWindowLongPtrA(window, 0));
+    if (record) return record;
+    if (BindCount >= ScurrikCount) return nullptr;
+    record = &ScurrikTable[BindCount++];
+    SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(record));
+    record->window = window;
+    return record;
+}
+
+// Draws the creature's sprite over the key colour.
+bool OnPaint(Scurrik& record) {
+    PAINTSTRUCT paint;
+    const HDC dc = BeginPaint(record.window, &paint);
+    FillWithKey(record.window, dc);
+    DrawScurrik(record, dc);
+    EndPaint(record.window, &paint);
+    return true;
+}
+
+// A click strikes a living creature down. The mouse stays captured for a
+// moment so that the release comes here even after the creature has moved.
+bool OnLButtonDown(Scurrik& record) {
+    if (record.fate == Fate::Spray) SetCursor(SprayingCursor);
+    // Only a creature still Walking or Flying is struck; if its worker has
+    // just changed the state, the fresh one is looked at again.
+    ScurrikState seen = record.state;
+    while (IsAlive(seen) && !record.state.CompareExchange(seen, ScurrikState::Stricken)) {
+        seen = record.state;
+    }
+    SetCapture(record.window);
+    Sleep(300);
+    ReleaseCapture();
+    return false;
+}
+
+bool OnLButtonUp() {
+    SetCursor(SprayCursor);
+    return true;
+}
+
+// One move in eight over a living creature startles it: it ticks at once and
+// a pause ends.
+bool OnMouseMove(Scurrik& record) {
+    const int r = Random();
+    if ((r & 7) == 0 && IsAlive(record.state)) {
+        SetEvent(record.startleEvent);
+        record.pauseTicks = 0;
+    }
+    return false;
+}
+
+// After a system-wide settings change the creature is drawn afresh once.
+bool OnSettingChange(Scurrik& record) {
+    if (record.state != ScurrikState::Unborn) {
+        SetTimer(record.window, RepaintTimer, RepaintDelay, nullptr);
+    }
+    return false;
+}
+
+// Hides the window and shows it again without its old pixels; the worker's
+// next update restacks it.
+bool OnTimer(Scurrik& record) {
+    SetWindowPos(record.window, HWND_BOTTOM, 0, 0, 0, 0,
+                 SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+    SetWindowPos(record.window, HWND_BOTTOM, 0, 0, 0, 0,
+                 SWP_SHOWWINDOW | SWP_NOCOPYBITS | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+    KillTimer(record.window, RepaintTimer);
+    return true;
+}
+
+// No worker outlives its window. The shutdown has stopped every worker
+// before windows go, so this stop waits for nothing.
+bool OnDestroy(Scurrik& record) {
+    record.Stop();
+    return false;
+}
+
+bool Dispatch(Scurrik& record, UINT message) {
+    switch (message) {
+    case WM_PAINT: return OnPaint(record);
+    case WM_LBUTTONDOWN: return OnLButtonDown(record);
+    case WM_LBUTTONUP: return OnLButtonUp();
+    case WM_MOUSEMOVE: return OnMouseMove(record);
+    case WM_WININICHANGE: return OnSettingChange(record);
+    case WM_TIMER: return OnTimer(record);
+    case WM_DESTROY: return OnDestroy(record);
+    default: return false;
+    }
+}
+
+}  // namespace
+
+LRESULT CALLBACK ScurrikWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    Scurrik* record = Bind(window);
+    if (!record) {
+        MessageBoxW(nullptr, L"错误！", L"Scurrik", MB_OK);
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+    if (Dispatch(*record, message)) return 0;
+    return DefWindowProcA(window, message, wParam, lParam);
+}

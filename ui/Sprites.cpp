@@ -1,0 +1,142 @@
+#include "ui/Sprites.h"
+
+#include "res/resource.h"
+
+namespace {
+
+// Adult tables, by heading x 2 + frame where there are two frames.
+const WORD AdultWalkIds[16] = {
+    IDI_ADULT_WALK_UP_0,        IDI_ADULT_WALK_UP_1,        IDI_ADULT_WALK_UPRIGHT_0,
+    IDI_ADULT_WALK_UPRIGHT_1,   IDI_ADULT_WALK_RIGHT_0,     IDI_ADULT_WALK_RIGHT_1,
+    IDI_ADULT_WALK_DOWNRIGHT_0, IDI_ADULT_WALK_DOWNRIGHT_1, IDI_ADULT_WALK_DOWN_0,
+    IDI_ADULT_WALK_DOWN_1,      IDI_ADULT_WALK_DOWNLEFT_0,  IDI_ADULT_WALK_DOWNLEFT_1,
+    IDI_ADULT_WALK_LEFT_0,      IDI_ADULT_WALK_LEFT_1,      IDI_ADULT_WALK_UPLEFT_0,
+    IDI_ADULT_WALK_UPLEFT_1,
+};
+const WORD AdultPauseIds[16] = {
+    IDI_ADULT_PAUSE_UP_0,        IDI_ADULT_PAUSE_UP_1,        IDI_ADULT_PAUSE_UPRIGHT_0,
+    IDI_ADULT_PAUSE_UPRIGHT_1,   IDI_ADULT_PAUSE_RIGHT_0,     IDI_ADULT_PAUSE_RIGHT_1,
+    IDI_ADULT_PAUSE_DOWNRIGHT_0, IDI_ADULT_PAUSE_DOWNRIGHT_1, IDI_ADULT_PAUSE_DOWN_0,
+    IDI_ADULT_PAUSE_DOWN_1,      IDI_ADULT_PAUSE_DOWNLEFT_0,  IDI_ADULT_PAUSE_DOWNLEFT_1,
+    IDI_ADULT_PAUSE_LEFT_0,      IDI_ADULT_PAUSE_LEFT_1,      IDI_ADULT_PAUSE_UPLEFT_0,
+    IDI_ADULT_PAUSE_UPLEFT_1,
+};
+const WORD AdultFlightIds[8] = {
+    IDI_ADULT_FLY_UP,   IDI_ADULT_FLY_UPRIGHT,  IDI_ADULT_FLY_RIGHT, IDI_ADULT_FLY_DOWNRIGHT,
+    IDI_ADULT_FLY_DOWN, IDI_ADULT_FLY_DOWNLEFT, IDI_ADULT_FLY_LEFT,  IDI_ADULT_FLY_UPLEFT,
+};
+const WORD AdultSquashedIds[8] = {
+    IDI_ADULT_SQUASHED_UP,       IDI_ADULT_SQUASHED_UPRIGHT, IDI_ADULT_SQUASHED_RIGHT,
+    IDI_ADULT_SQUASHED_DOWNRIGHT, IDI_ADULT_SQUASHED_DOWN,   IDI_ADULT_SQUASHED_DOWNLEFT,
+    IDI_ADULT_SQUASHED_LEFT,     IDI_ADULT_SQUASHED_UPLEFT,
+};
+const WORD AdultDyingIds[16] = {
+    IDI_ADULT_DYING_UP_0,        IDI_ADULT_DYING_UP_1,        IDI_ADULT_DYING_UPRIGHT_0,
+    IDI_ADULT_DYING_UPRIGHT_1,   IDI_ADULT_DYING_RIGHT_0,     IDI_ADULT_DYING_RIGHT_1,
+    IDI_ADULT_DYING_DOWNRIGHT_0, IDI_ADULT_DYING_DOWNRIGHT_1, IDI_ADULT_DYING_DOWN_0,
+    IDI_ADULT_DYING_DOWN_1,      IDI_ADULT_DYING_DOWNLEFT_0,  IDI_ADULT_DYING_DOWNLEFT_1,
+    IDI_ADULT_DYING_LEFT_0,      IDI_ADULT_DYING_LEFT_1,      IDI_ADULT_DYING_UPLEFT_0,
+    IDI_ADULT_DYING_UPLEFT_1,
+};
+
+// Young tables: straight (even headings) or diagonal (odd), and the frame.
+// Walking and standing by 2 x diagonal + frame; dying by frame, diagonal.
+const WORD YoungWalkIds[4] = {IDI_YOUNG_WALK_STRAIGHT_0, IDI_YOUNG_WALK_STRAIGHT_1,
+                              IDI_YOUNG_WALK_DIAGONAL_0, IDI_YOUNG_WALK_DIAGONAL_1};
+const WORD YoungPauseIds[4] = {IDI_YOUNG_PAUSE_STRAIGHT_0, IDI_YOUNG_PAUSE_STRAIGHT_1,
+                               IDI_YOUNG_PAUSE_DIAGONAL_0, IDI_YOUNG_PAUSE_DIAGONAL_1};
+const WORD YoungFlightIds[2] = {IDI_YOUNG_FLY_STRAIGHT, IDI_YOUNG_FLY_DIAGONAL};
+const WORD YoungDyingIds[2][2] = {{IDI_YOUNG_DYING_STRAIGHT_0, IDI_YOUNG_DYING_DIAGONAL_0},
+                                  {IDI_YOUNG_DYING_STRAIGHT_1, IDI_YOUNG_DYING_DIAGONAL_1}};
+const WORD YoungSquashedIds[2] = {IDI_YOUNG_SQUASHED_STRAIGHT, IDI_YOUNG_SQUASHED_DIAGONAL};
+
+// A young icon holds four 16x16 images clockwise from the top-left quadrant;
+// drawing it at these offsets brings quadrant heading / 2 onto the window.
+const POINT QuadrantOffsets[4] = {{0, 0}, {-16, 0}, {-16, -16}, {0, -16}};
+
+HICON AdultWalkSprites[16];
+HICON AdultPauseSprites[16];
+HICON AdultFlightSprites[8];
+HICON AdultSquashedSprites[8];
+HICON AdultDyingSprites[16];
+HICON YoungWalkSprites[4];
+HICON YoungPauseSprites[4];
+HICON YoungFlightSprites[2];
+HICON YoungDyingSprites[2][2];
+HICON YoungSquashedSprites[2];
+
+template <size_t N>
+void LoadTable(HINSTANCE module, const WORD (&ids)[N], HICON (&icons)[N]) {
+    for (size_t i = 0; i < N; ++i) icons[i] = LoadIconA(module, MAKEINTRESOURCEA(ids[i]));
+}
+
+}  // namespace
+
+void LoadSprites(HINSTANCE module) {
+    LoadTable(module, AdultWalkIds, AdultWalkSprites);
+    LoadTable(module, AdultPauseIds, AdultPauseSprites);
+    LoadTable(module, AdultFlightIds, AdultFlightSprites);
+    LoadTable(module, AdultSquashedIds, AdultSquashedSprites);
+    LoadTable(module, AdultDyingIds, AdultDyingSprites);
+    LoadTable(module, YoungWalkIds, YoungWalkSprites);
+    LoadTable(module, YoungPauseIds, YoungPauseSprites);
+    LoadTable(module, YoungFlightIds, YoungFlightSprites);
+    LoadTable(module, YoungDyingIds[0], YoungDyingSprites[0]);
+    LoadTable(module, YoungDyingIds[1], YoungDyingSprites[1]);
+    LoadTable(module, YoungSquashedIds, YoungSquashedSprites);
+}
+
+// The paint reads the worker's fields without a lock; each is one atomic
+// word, so a paint between two updates draws the old pose or the new one.
+SpriteChoice ChooseSprite(const Scurrik& record) {
+    const ScurrikState state = record.state;
+    const unsigned heading = static_cast<unsigned>(record.direction.Load()) & 7u;
+    const bool standing = record.pauseTicks != 0;
+    const unsigned walkFrame = record.tickCount & 1u;
+    const unsigned dyingFrame = static_cast<unsigned>(record.frame.Load()) & 1u;
+
+    if (record.adult != 0) {
+        switch (state) {
+        case ScurrikState::Walking:
+        case ScurrikState::Stricken: {
+            const HICON* table = standing ? AdultPauseSprites : AdultWalkSprites;
+            return {table[heading * 2 + walkFrame], 0, 0};
+        }
+        case ScurrikState::Flying:
+            return {AdultFlightSprites[heading], 0, 0};
+        case ScurrikState::Dying:
+            return {AdultDyingSprites[heading * 2 + dyingFrame], 0, 0};
+        case ScurrikState::Squashed:
+            return {AdultSquashedSprites[heading], 0, 0};
+        default:
+            return {nullptr, 0, 0};
+        }
+    }
+
+    const unsigned diagonal = heading & 1u;
+    const POINT offset = QuadrantOffsets[heading / 2];
+    HICON icon = nullptr;
+    switch (state) {
+    case ScurrikState::Walking:
+    case ScurrikState::Stricken:
+        icon = (standing ? YoungPauseSprites : YoungWalkSprites)[2 * diagonal + walkFrame];
+        break;
+    case ScurrikState::Flying:
+        icon = YoungFlightSprites[diagonal];
+        break;
+    case ScurrikState::Dying:
+        icon = YoungDyingSprites[dyingFrame][diagonal];
+        break;
+    case ScurrikState::Squashed:
+        icon = YoungSquashedSprites[diagonal];
+        break;
+    default:
+        return {nullptr, 0, 0};
+    }
+    return {icon, offset.x, offset.y};
+}
+
+void DrawScurrik(const Scurrik& record, HDC dc) {
+    const SpriteChoice sprite = ChooseSprite(record);
+    if (sprite.icon) DrawIcon(dc, sprite.dx, sprite.dy, sprite.icon);
+}

@@ -1,0 +1,27 @@
+// The creature sprites: eighty icons loaded once and shared by all creatures,
+// and the choice of the one to draw for a creature's state, age, heading and
+// frame.
+#pragma once
+
+#include <windows.h>
+
+#include "sim/Scurrik.h"
+
+// Loads every sprite from the module's resources. A missing icon leaves a
+// null handle, which draws nothing. Main thread, once, before any window.
+void LoadSprites(HINSTANCE module);
+
+// The icon and the offset at which to draw it into the creature's window.
+struct SpriteChoice {
+    HICON icon;
+    int dx;
+    int dy;
+};
+
+// What DrawScurrik draws for the record's current pose; a null icon for an
+// Unborn record (or any unknown state).
+SpriteChoice ChooseSprite(const Scurrik& record);
+
+// Draws the record's sprite into its window's device context with one
+// DrawIcon call.
+void DrawScurrik(const Scurrik& record, HDC dc);

@@ -1,0 +1,21 @@
+#include "ui/Transparency.h"
+
+namespace {
+
+HBRUSH KeyBrush() {
+    // Made once on the main thread, which does all painting; kept for the run.
+    static const HBRUSH brush = CreateSolidBrush(TransparentKey);
+    return brush;
+}
+
+}  // namespace
+
+void MakeSeeThrough(HWND window) {
+    SetLayeredWindowAttributes(window, TransparentKey, 255, LWA_COLORKEY);
+}
+
+void FillWithKey(HWND window, HDC dc) {
+    RECT client = {};
+    GetClientRect(window, &client);
+    FillRect(dc, &client, KeyBrush());
+}
