@@ -41,9 +41,11 @@ BOOL CALLBACK CollectDialog(HWND window, LPARAM data) {
     return TRUE;
 }
 
+// Asked of the control itself: GetWindowText of another process's window
+// answers only the text the system keeps, which an edit control leaves empty.
 std::wstring Text(HWND window) {
     wchar_t text[512] = {};
-    GetWindowTextW(window, text, 512);
+    SendMessageW(window, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text));
     return text;
 }
 
