@@ -5,9 +5,10 @@
 # its own (~/.local/share/scurrik/wine; your own Wine prefix is not touched)
 # until you choose Close in its tray menu.
 #
-# Without one, it runs on a private virtual display with a Windows-like
-# desktop for SCURRIK_RUN_SECONDS (default 40), leaves screenshots and an
-# animation in build/run/ (desktop.png, desktop.gif), and closes again.
+# Without one, it runs on a private virtual display (a plain desktop with a
+# notepad to hide under) for SCURRIK_RUN_SECONDS (default 40), leaves
+# screenshots and an animation in build/run/ (desktop.png, desktop.gif), and
+# closes again.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${SCURRIK_BUILD:-$root/build}"
@@ -35,11 +36,15 @@ trap 'wine_session_end' EXIT
 wine_session_begin "$out/session" "$build/bin/WineKeeper.exe"
 echo "No display: Scurrik runs on the private display $DISPLAY for ${seconds}s."
 
-# A desktop like Windows's, with a taskbar and its notification area.
-# Programs inside it see only its windows, so the remote runs there too.
-desktop="/desktop=shell,1024x768"
-wine explorer "$desktop" "$exe" >/dev/null 2>&1 </dev/null &
-wine explorer "$desktop" "$build/bin/ScurrikRemote.exe" wait 30 >/dev/null 2>&1 </dev/null
+# A desktop in the colour of Windows's, and a notepad for the creatures to
+# hide under. The tray icon sits in Wine's own small tray window.
+xsetroot -display "$DISPLAY" -solid '#3a6ea5' || true
+wine notepad >/dev/null 2>&1 </dev/null &
+wine "$exe" >/dev/null 2>&1 </dev/null &
+wine "$build/bin/ScurrikRemote.exe" wait 30 >/dev/null 2>&1 </dev/null || {
+  echo "Scurrik did not start" >&2
+  exit 1
+}
 
 frames=()
 for ((i = 0; i < seconds; i += 2)); do
@@ -52,5 +57,5 @@ if ((${#frames[@]} > 0)); then
   convert -delay 50 -loop 0 "${frames[@]}" "$out/desktop.gif" 2>/dev/null || true
   rm -f "${frames[@]}"
 fi
-wine explorer "$desktop" "$build/bin/ScurrikRemote.exe" close >/dev/null 2>&1 </dev/null || true
+wine "$build/bin/ScurrikRemote.exe" close >/dev/null 2>&1 </dev/null || true
 echo "Screenshot: $out/desktop.png  animation: $out/desktop.gif"

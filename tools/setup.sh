@@ -10,7 +10,7 @@ packages=(
   wine wine32:i386
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   cmake ninja-build googletest
-  xvfb x11-utils xdotool imagemagick icoutils
+  xvfb x11-utils x11-xserver-utils xdotool imagemagick icoutils
   fonts-wqy-microhei
   python3
 )

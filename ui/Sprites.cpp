@@ -86,54 +86,61 @@ void LoadSprites(HINSTANCE module) {
     LoadTable(module, YoungSquashedIds, YoungSquashedSprites);
 }
 
+namespace {
+
+template <size_t N>
+SpriteChoice Entry(const WORD (&ids)[N], HICON (&icons)[N], size_t index, POINT offset) {
+    return {ids[index], icons[index], offset.x, offset.y};
+}
+
+const POINT NoOffset = {0, 0};
+const SpriteChoice Nothing = {0, nullptr, 0, 0};
+
+}  // namespace
+
 // The paint reads the worker's fields without a lock; each is one atomic
 // word, so a paint between two updates draws the old pose or the new one.
 SpriteChoice ChooseSprite(const Scurrik& record) {
     const ScurrikState state = record.state;
-    const unsigned heading = static_cast<unsigned>(record.direction.Load()) & 7u;
+    const size_t heading = static_cast<size_t>(record.direction.Load()) & 7u;
     const bool standing = record.pauseTicks != 0;
-    const unsigned walkFrame = record.tickCount & 1u;
-    const unsigned dyingFrame = static_cast<unsigned>(record.frame.Load()) & 1u;
+    const size_t walkFrame = record.tickCount & 1u;
+    const size_t dyingFrame = static_cast<size_t>(record.frame.Load()) & 1u;
 
     if (record.adult != 0) {
         switch (state) {
         case ScurrikState::Walking:
-        case ScurrikState::Stricken: {
-            const HICON* table = standing ? AdultPauseSprites : AdultWalkSprites;
-            return {table[heading * 2 + walkFrame], 0, 0};
-        }
+        case ScurrikState::Stricken:
+            return standing ? Entry(AdultPauseIds, AdultPauseSprites, heading * 2 + walkFrame, NoOffset)
+                            : Entry(AdultWalkIds, AdultWalkSprites, heading * 2 + walkFrame, NoOffset);
         case ScurrikState::Flying:
-            return {AdultFlightSprites[heading], 0, 0};
+            return Entry(AdultFlightIds, AdultFlightSprites, heading, NoOffset);
         case ScurrikState::Dying:
-            return {AdultDyingSprites[heading * 2 + dyingFrame], 0, 0};
+            return Entry(AdultDyingIds, AdultDyingSprites, heading * 2 + dyingFrame, NoOffset);
         case ScurrikState::Squashed:
-            return {AdultSquashedSprites[heading], 0, 0};
+            return Entry(AdultSquashedIds, AdultSquashedSprites, heading, NoOffset);
         default:
-            return {nullptr, 0, 0};
+            return Nothing;
         }
     }
 
-    const unsigned diagonal = heading & 1u;
+    // Young: the quadrant of the heading is drawn onto the 16x16 window.
+    const size_t diagonal = heading & 1u;
     const POINT offset = QuadrantOffsets[heading / 2];
-    HICON icon = nullptr;
     switch (state) {
     case ScurrikState::Walking:
     case ScurrikState::Stricken:
-        icon = (standing ? YoungPauseSprites : YoungWalkSprites)[2 * diagonal + walkFrame];
-        break;
+        return standing ? Entry(YoungPauseIds, YoungPauseSprites, 2 * diagonal + walkFrame, offset)
+                        : Entry(YoungWalkIds, YoungWalkSprites, 2 * diagonal + walkFrame, offset);
     case ScurrikState::Flying:
-        icon = YoungFlightSprites[diagonal];
-        break;
+        return Entry(YoungFlightIds, YoungFlightSprites, diagonal, offset);
     case ScurrikState::Dying:
-        icon = YoungDyingSprites[dyingFrame][diagonal];
-        break;
+        return Entry(YoungDyingIds[dyingFrame], YoungDyingSprites[dyingFrame], diagonal, offset);
     case ScurrikState::Squashed:
-        icon = YoungSquashedSprites[diagonal];
-        break;
+        return Entry(YoungSquashedIds, YoungSquashedSprites, diagonal, offset);
     default:
-        return {nullptr, 0, 0};
+        return Nothing;
     }
-    return {icon, offset.x, offset.y};
 }
 
 void DrawScurrik(const Scurrik& record, HDC dc) {

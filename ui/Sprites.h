@@ -13,7 +13,8 @@ void LoadSprites(HINSTANCE module);
 
 // The icon and the offset at which to draw it into the creature's window.
 struct SpriteChoice {
-    HICON icon;
+    WORD id;     // its resource id, 0 for none
+    HICON icon;  // null for none (or a sprite that failed to load)
     int dx;
     int dy;
 };

@@ -28,10 +28,6 @@ HMODULE ProgramModule() {
     return module;
 }
 
-HICON Icon(WORD id) {
-    return LoadIconA(ProgramModule(), MAKEINTRESOURCEA(id));
-}
-
 struct Pose {
     const char* label;
     ScurrikState state;
@@ -95,12 +91,12 @@ TEST_F(Sprites, EachPoseDrawsItsIconAtItsQuadrant) {
         record.frame = p.frame;
         record.pauseTicks = p.pauseTicks;
         const SpriteChoice choice = ChooseSprite(record);
+        EXPECT_EQ(p.icon, choice.id);
         if (p.icon == 0) {
             EXPECT_EQ(nullptr, choice.icon);
             continue;
         }
-        ASSERT_NE(nullptr, Icon(p.icon));
-        EXPECT_EQ(Icon(p.icon), choice.icon);
+        EXPECT_NE(nullptr, choice.icon) << "every sprite loads from the program";
         EXPECT_EQ(p.dx, choice.dx);
         EXPECT_EQ(p.dy, choice.dy);
     }
@@ -118,9 +114,11 @@ TEST_F(Sprites, EveryAdultWalkingEntryIsTheTablesIdOnePlaceOff) {
             record.direction = heading;
             record.tickCount = frame;
             record.pauseTicks = 0;
-            EXPECT_EQ(Icon(walk[heading * 2 + static_cast<int>(frame)]), ChooseSprite(record).icon);
+            EXPECT_EQ(walk[heading * 2 + static_cast<int>(frame)], ChooseSprite(record).id);
+            EXPECT_NE(nullptr, ChooseSprite(record).icon);
             record.pauseTicks = 1;
-            EXPECT_EQ(Icon(pause[heading * 2 + static_cast<int>(frame)]), ChooseSprite(record).icon);
+            EXPECT_EQ(pause[heading * 2 + static_cast<int>(frame)], ChooseSprite(record).id);
+            EXPECT_NE(nullptr, ChooseSprite(record).icon);
         }
     }
 }
