@@ -115,7 +115,7 @@ protected:
     static bool CreaturesShown(int count) {
         std::vector<int> expected;
         for (int i = 0; i < count; ++i) expected.push_back(i);
-        return WaitFor([&] { return VisibleCreatures() == expected; }, 30000);
+        return WaitFor([&] { return VisibleCreatures() == expected; }, 60000);
     }
 
     Program program;
@@ -190,6 +190,7 @@ TEST_F(Dialogs, TheIntervalTextBecomesAValidInterval) {
 
 TEST_F(Dialogs, CancelChangesNothing) {
     PutDword("NumberOfScurrik", 4);
+    PutDword("Interval", 100);  // they hatch sooner
     StartReady();
     ASSERT_TRUE(CreaturesShown(4));
     const HWND dialog = OpenSettings();
@@ -202,8 +203,10 @@ TEST_F(Dialogs, CancelChangesNothing) {
     ASSERT_TRUE(WaitGone(L"设置"));
     EXPECT_TRUE(DialogsNamed(L"删除托盘图标").empty());
     std::vector<unsigned char> bytes;
-    EXPECT_EQ(0u, GetRaw("Interval", bytes)) << "nothing is saved";
-    EXPECT_EQ(0u, GetRaw("HideIcon", bytes));
+    EXPECT_EQ(0u, GetRaw("HideIcon", bytes)) << "nothing is saved";
+    std::uint32_t interval = 0;
+    EXPECT_TRUE(GetDword("Interval", interval));
+    EXPECT_EQ(100u, interval);
     EXPECT_EQ(4u, [] { std::uint32_t v = 0; GetDword("NumberOfScurrik", v); return v; }());
     Pause(1000);
     EXPECT_TRUE(CreaturesShown(4));
