@@ -131,3 +131,9 @@ HWND NextVisibleBelow(HWND w);
 
 // The shell's desktop window's icon view, looked up afresh.
 HWND FindDesktopIconView();
+
+// The pauses of the spray run, in ms: the first is min(Interval / 4, 100),
+// each next one the integer part of 1.2 times the one before, as double
+// precision gives it (so pauses up to 4 never grow); saturates at the top.
+std::uint32_t FirstSprayPause(std::uint32_t interval);
+std::uint32_t NextSprayPause(std::uint32_t pause);

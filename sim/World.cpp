@@ -15,10 +15,15 @@ HCURSOR SlipperCursor = nullptr;
 
 Relaxed<std::uint32_t> SmellRadiusSq;
 
+// The radius is taken in 64 bits and the square saturates, so that a large
+// SenseOfSmell (the registry holds any number) gives the widest reach rather
+// than a product or a square wrapped round to a small one. Wherever the
+// 32-bit formula does not wrap, the result is the same.
 std::uint32_t ComputeSmellRadiusSq() {
     RECT desktop = {};
     GetWindowRect(GetDesktopWindow(), &desktop);
-    const std::uint32_t width = static_cast<std::uint32_t>(desktop.right);
-    const std::uint32_t radius = settings.SenseOfSmell * width / 10u;
-    return radius * radius;
+    const std::uint64_t width = static_cast<std::uint32_t>(desktop.right);
+    const std::uint64_t radius = settings.SenseOfSmell * width / 10u;
+    if (radius > 0xFFFFu) return 0xFFFFFFFFu;  // 65536 squared no longer fits
+    return static_cast<std::uint32_t>(radius * radius);
 }

@@ -41,5 +41,5 @@ extern HCURSOR SlipperCursor;
 extern Relaxed<std::uint32_t> SmellRadiusSq;
 
 // The formula above for the current SenseOfSmell and the desktop window's
-// right edge, in unsigned 32-bit arithmetic.
+// right edge; the square saturates at 0xFFFFFFFF instead of wrapping.
 std::uint32_t ComputeSmellRadiusSq();

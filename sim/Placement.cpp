@@ -1,0 +1,59 @@
+// Where a creature window goes after each move: at the bottom of the z-order,
+// under every application window, or topmost after a flight over the windows
+// until the creature is back over the desktop.
+#include "sim/Scurrik.h"
+
+#include "settings/Settings.h"
+
+// Worker thread. WindowLock keeps the reading of the z-order (the window
+// ahead, the walk below) and the restacking of this creature from interleaving
+// with another creature's. The calls complete only once the main thread has
+// served the window, so no window procedure may take the lock.
+void Scurrik::PlaceWindow() {
+    EnterCriticalSection(&WindowLock);
+    UpdateReference();
+    const HWND insertAfter = InsertAfter();
+    const HWND own = window;
+    if (settings.Draw) {
+        // Shrinking to nothing first makes the window vanish from its old
+        // place before it is shown, whole, at the new one.
+        SetWindowPos(own, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOCOPYBITS);
+        SetWindowPos(own, insertAfter, x, y, size, size, SWP_NOACTIVATE | SWP_NOCOPYBITS);
+    } else {
+        SetWindowPos(own, insertAfter, x, y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOCOPYBITS);
+    }
+    InvalidateRect(own, nullptr, FALSE);
+    LeaveCriticalSection(&WindowLock);
+}
+
+// A flier over the windows is above all of them. Once it is down again it
+// follows the window just ahead (or, with none there, the first visible one
+// below it) until that is the desktop's icon view; then it belongs under the
+// windows and no longer looks ahead until its next flight.
+void Scurrik::UpdateReference() {
+    if (settings.FlyOverWindow && state == ScurrikState::Flying) {
+        reference = AboveAllWindows();
+        return;
+    }
+    if (reference == DesktopIconView) return;
+    const HWND ahead = WindowAhead();
+    reference = ahead ? ahead : NextVisibleBelow(window);
+}
+
+// The reference window itself never goes to the window manager: it only
+// decides between the two places.
+HWND Scurrik::InsertAfter() const {
+    const HWND current = reference;
+    if (current == AboveAllWindows()) return HWND_TOPMOST;
+    if (current == DesktopIconView) return HWND_BOTTOM;
+    return HWND_TOPMOST;
+}
+
+HWND NextVisibleBelow(HWND w) {
+    HWND top = w;
+    for (HWND parent = GetParent(top); parent; parent = GetParent(parent)) top = parent;
+    for (HWND next = GetWindow(top, GW_HWNDNEXT); next; next = GetWindow(next, GW_HWNDNEXT)) {
+        if (IsWindowVisible(next)) return next;
+    }
+    return DesktopIconView;
+}

@@ -1,0 +1,239 @@
+// Where PlaceWindow puts a creature window: the stacking and size of the real
+// window after each update, with a window of the test's own standing in for
+// the desktop's icon view.
+#include <atomic>
+#include <thread>
+
+#include "SimWorld.h"
+
+namespace {
+
+bool IsBelow(HWND lower, HWND upper) {
+    for (HWND next = GetWindow(upper, GW_HWNDNEXT); next; next = GetWindow(next, GW_HWNDNEXT)) {
+        if (next == lower) return true;
+    }
+    return false;
+}
+
+// An application window over x 300..599, y 200..499 with a child window over
+// x 400..499, y 300..399; the icon view stands in over x 700 and beyond.
+class Placement : public SimWorld {
+protected:
+    void SetUp() override {
+        SimWorld::SetUp();
+        iconView = std::make_unique<TestWindow>(TestWindow::Kind::App, 700, 0, 324, 768);
+        iconView->Place(700, 0, 324, 768, HWND_BOTTOM);
+        DesktopIconView = iconView->handle();
+        app = MakeApp(300, 200, 300, 300);
+        child = std::make_unique<TestWindow>(TestWindow::Kind::Child, 100, 100, 100, 100, app->handle());
+        child->Place(100, 100, 100, 100);
+    }
+
+    void TearDown() override {
+        child.reset();
+        app.reset();
+        SimWorld::TearDown();
+        iconView.reset();
+    }
+
+    // Moves the record and updates its window.
+    void PlaceAt(Scurrik& c, int x, int y, int heading) {
+        c.x = x;
+        c.y = y;
+        c.direction = heading;
+        c.PlaceWindow();
+    }
+
+    HWND Own() const { return creatures[0]->handle(); }
+
+    std::unique_ptr<TestWindow> iconView, app, child;
+};
+
+TEST_F(Placement, ACreatureThatNeverFlewStaysAtTheBottomInFlightToo) {
+    for (bool nullIconView : {false, true}) {
+        SCOPED_TRACE(nullIconView ? "no icon view, as under Wine" : "icon view");
+        DesktopIconView = nullIconView ? nullptr : iconView->handle();
+        Scurrik& c = Creature(0, 350, 250, true, ScurrikState::Flying, 2);
+        creatures[0]->Place(350, 250, 25, 25, HWND_TOPMOST);  // a leftover of another life
+        for (int x : {350, 364, 378}) {
+            PlaceAt(c, x, 250, 2);
+            EXPECT_FALSE(creatures[0]->Topmost());
+            EXPECT_TRUE(IsBelow(Own(), app->handle()));
+            EXPECT_EQ(app->handle(), WindowFromPoint(POINT{x + 12, 262}));
+            EXPECT_EQ(DesktopIconView, c.reference.Load());
+        }
+    }
+}
+
+TEST_F(Placement, AFlierOverTheWindowsStaysAboveThemUntilTheIconViewIsAhead) {
+    settings.FlyOverWindow = 1;
+    Scurrik& c = Creature(0, 350, 250, true, ScurrikState::Flying, 2);
+
+    PlaceAt(c, 350, 250, 2);
+    EXPECT_EQ(AboveAllWindows(), c.reference.Load());
+    EXPECT_TRUE(creatures[0]->Topmost());
+    EXPECT_EQ(Own(), WindowFromPoint(POINT{362, 262})) << "above the application window";
+
+    c.state.Exchange(ScurrikState::Walking);  // landed
+    PlaceAt(c, 350, 250, 2);                  // the application window just ahead
+    EXPECT_EQ(app->handle(), c.reference.Load());
+    EXPECT_TRUE(creatures[0]->Topmost());
+    EXPECT_EQ(Own(), WindowFromPoint(POINT{362, 262}));
+
+    PlaceAt(c, 380, 320, 2);  // its child window ahead
+    EXPECT_EQ(child->handle(), c.reference.Load());
+    EXPECT_TRUE(creatures[0]->Topmost());
+
+    PlaceAt(c, 620, 250, 6);  // the bare desktop ahead
+    EXPECT_EQ(GetDesktopWindow(), c.reference.Load());
+    EXPECT_TRUE(creatures[0]->Topmost());
+
+    PlaceAt(c, 1000, 250, 2);  // nothing ahead, off the screen: the next visible window below
+    EXPECT_EQ(app->handle(), c.reference.Load());
+    EXPECT_TRUE(creatures[0]->Topmost());
+
+    PlaceAt(c, 720, 250, 2);  // the icon view ahead: down under the windows
+    EXPECT_EQ(DesktopIconView, c.reference.Load());
+    EXPECT_FALSE(creatures[0]->Topmost());
+    EXPECT_TRUE(IsBelow(Own(), app->handle()));
+
+    PlaceAt(c, 350, 250, 2);  // and it no longer looks ahead
+    EXPECT_EQ(DesktopIconView, c.reference.Load());
+    EXPECT_FALSE(creatures[0]->Topmost());
+    EXPECT_EQ(app->handle(), WindowFromPoint(POINT{362, 262}));
+
+    c.state.Exchange(ScurrikState::Flying);  // until the next flight
+    PlaceAt(c, 350, 250, 2);
+    EXPECT_EQ(AboveAllWindows(), c.reference.Load());
+    EXPECT_TRUE(creatures[0]->Topmost());
+}
+
+TEST_F(Placement, OnceAboveItReturnsByTheWindowAheadWhenNotFlyingOver) {
+    struct {
+        const char* name;
+        ScurrikState state;
+        std::uint32_t flyOverWindow;
+    } const cases[] = {
+        {"struck while flying over the windows", ScurrikState::Stricken, 1},
+        {"dying after such a strike", ScurrikState::Dying, 1},
+        {"FlyOverWindow turned off in flight", ScurrikState::Flying, 0},
+    };
+    for (const auto& rc : cases) {
+        SCOPED_TRACE(rc.name);
+        settings.FlyOverWindow = rc.flyOverWindow;
+        Scurrik& c = Creature(0, 350, 250, true, rc.state, 2);
+        c.reference = AboveAllWindows();
+        creatures[0]->Place(350, 250, 25, 25, HWND_TOPMOST);
+        PlaceAt(c, 350, 250, 2);
+        EXPECT_EQ(app->handle(), c.reference.Load());
+        EXPECT_TRUE(creatures[0]->Topmost());
+        PlaceAt(c, 720, 250, 2);
+        EXPECT_EQ(DesktopIconView, c.reference.Load());
+        EXPECT_FALSE(creatures[0]->Topmost());
+    }
+}
+
+// With Draw on the window first shrinks to nothing where it stands and then
+// reappears whole at its new place; with Draw off it moves and keeps its size.
+TEST_F(Placement, DrawMakesTheWindowVanishBeforeItReappears) {
+    for (std::uint32_t draw : {1u, 0u}) {
+        SCOPED_TRACE(draw ? "Draw on" : "Draw off");
+        settings.Draw = draw;
+        Scurrik& c = Creature(0, 350, 250, true, ScurrikState::Walking, 2);
+        creatures[0]->Place(340, 240, 30, 30, HWND_TOP);
+        creatures[0]->ClearLog();
+        PlaceAt(c, 360, 255, 2);
+
+        const std::vector<RECT>& placed = creatures[0]->placed;
+        ASSERT_EQ(draw ? 2u : 1u, placed.size());
+        if (draw) {
+            EXPECT_EQ(340, placed[0].left);
+            EXPECT_EQ(240, placed[0].top);
+            EXPECT_EQ(0, placed[0].right - placed[0].left);
+            EXPECT_EQ(0, placed[0].bottom - placed[0].top);
+        }
+        const RECT r = creatures[0]->Rect();
+        const int side = draw ? 25 : 30;
+        EXPECT_EQ(360, r.left);
+        EXPECT_EQ(255, r.top);
+        EXPECT_EQ(side, r.right - r.left);
+        EXPECT_EQ(side, r.bottom - r.top);
+        EXPECT_TRUE(IsBelow(Own(), app->handle()));
+        EXPECT_FALSE(creatures[0]->Topmost());
+
+        EXPECT_TRUE(creatures[0]->Invalidated());
+        const RECT box = creatures[0]->UpdateBox();
+        EXPECT_EQ(0, box.left);
+        EXPECT_EQ(0, box.top);
+        EXPECT_EQ(side, box.right);
+        EXPECT_EQ(side, box.bottom);
+    }
+}
+
+TEST_F(Placement, DrawOnKeepsATopmostFlierTopmost) {
+    settings.Draw = 1;
+    settings.FlyOverWindow = 1;
+    Scurrik& c = Creature(0, 350, 250, true, ScurrikState::Flying, 2);
+    PlaceAt(c, 360, 255, 2);
+    EXPECT_EQ(2u, creatures[0]->placed.size());
+    EXPECT_TRUE(creatures[0]->Topmost());
+    EXPECT_EQ(Own(), WindowFromPoint(POINT{372, 267}));
+}
+
+TEST_F(Placement, NextVisibleBelowSkipsHiddenWindowsAndStartsFromTheTopLevel) {
+    TestWindow below(TestWindow::Kind::App, 50, 50, 10, 10);
+    TestWindow hidden(TestWindow::Kind::App, 50, 50, 10, 10);
+    TestWindow top(TestWindow::Kind::App, 50, 50, 10, 10);
+    below.Place(50, 50, 10, 10, HWND_TOP);
+    SetWindowPos(hidden.handle(), HWND_TOP, 50, 50, 10, 10, SWP_NOACTIVATE);
+    top.Place(50, 50, 10, 10, HWND_TOP);
+    TestWindow inner(TestWindow::Kind::Child, 0, 0, 5, 5, top.handle());
+    inner.Place(0, 0, 5, 5);
+    ASSERT_FALSE(hidden.Visible());
+    ASSERT_EQ(hidden.handle(), GetWindow(top.handle(), GW_HWNDNEXT));
+
+    EXPECT_EQ(below.handle(), NextVisibleBelow(top.handle()));
+    EXPECT_EQ(below.handle(), NextVisibleBelow(inner.handle()));
+
+    TestWindow bottom(TestWindow::Kind::App, 50, 50, 10, 10);
+    bottom.Place(50, 50, 10, 10, HWND_BOTTOM);
+    EXPECT_EQ(iconView->handle(), NextVisibleBelow(bottom.handle()));
+    DesktopIconView = nullptr;
+    EXPECT_EQ(nullptr, NextVisibleBelow(bottom.handle()));
+}
+
+// The window procedure runs on the test thread while a worker is inside its
+// window call, so it can see whether the worker holds WindowLock then.
+TEST_F(Placement, AWorkerHoldsWindowLockAcrossItsUpdateOnly) {
+    settings.Draw = 1;
+    Scurrik& c = Creature(0, 350, 250, true, ScurrikState::Walking, 2);
+    c.x = 360;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        c.PlaceWindow();
+        done = true;
+    });
+    EXPECT_TRUE(PumpUntil([&] { return done.load(); }));
+    worker.join();
+    ASSERT_EQ(2u, creatures[0]->changes.size());
+    EXPECT_TRUE(creatures[0]->changes[0].lockTaken);
+    EXPECT_TRUE(creatures[0]->changes[1].lockTaken);
+
+    // Showing the window at hatching is no update: it goes without the lock.
+    Scurrik& unborn = Creature(0, 0, 0, false, ScurrikState::Unborn, 0);
+    creatures[0]->Hide();
+    creatures[0]->ClearLog();
+    SeedRandom(SeedWhere(1, [](const std::vector<int>& d) { return d[0] % 16 == 0; }));
+    done = false;
+    std::thread hatching([&] {
+        unborn.Tick();
+        done = true;
+    });
+    EXPECT_TRUE(PumpUntil([&] { return done.load(); }));
+    hatching.join();
+    ASSERT_EQ(ScurrikState::Walking, unborn.state.Load());
+    ASSERT_EQ(1u, creatures[0]->changes.size());
+    EXPECT_FALSE(creatures[0]->changes[0].lockTaken);
+}
+
+}  // namespace
