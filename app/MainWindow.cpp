@@ -33,16 +33,18 @@ LRESULT OnDestroy(HWND window, WPARAM wParam, LPARAM lParam) {
     return Default(window, WM_DESTROY, wParam, lParam);
 }
 
-// A choice in the popup arrives as WM_COMMAND although the menu is the system
-// menu: Close becomes the orderly shutdown, every other choice the system
-// command of the same id.
-LRESULT OnCommand(HWND window, WPARAM wParam, LPARAM lParam) {
-    const UINT id = LOWORD(wParam);
+// A menu choice as a command: Close becomes the orderly shutdown, every other
+// choice the system command of the same id.
+void RunMenuCommand(HWND window, UINT id, LPARAM lParam) {
     if (id == SC_CLOSE) {
         StartShutdown();
     } else {
         SendMessageA(window, WM_SYSCOMMAND, id, lParam);
     }
+}
+
+LRESULT OnCommand(HWND window, WPARAM wParam, LPARAM lParam) {
+    RunMenuCommand(window, LOWORD(wParam), lParam);
     return Handled;
 }
 
@@ -69,14 +71,19 @@ LRESULT OnTrayCallback(HWND window, WPARAM wParam, LPARAM lParam) {
 // The menu's bottom-right corner at the cursor. The window must be the
 // foreground window, or the menu would not close when the user clicks
 // elsewhere; the WM_NULL afterwards lets a second click on the icon work.
+// The choice is taken back from the menu and run as a command: a system menu
+// may post its choice as WM_SYSCOMMAND instead of WM_COMMAND (Wine does),
+// and Close from here must always be the orderly shutdown.
 LRESULT OnShowMenu(HWND window, WPARAM wParam, LPARAM lParam) {
     POINT cursor = {};
     GetCursorPos(&cursor);
     const HMENU menu = GetSystemMenu(window, FALSE);
     SetForegroundWindow(window);
-    TrackPopupMenu(menu, TPM_RIGHTALIGN | TPM_BOTTOMALIGN, cursor.x, cursor.y, 0, MainWindow,
-                   nullptr);
+    const BOOL choice = TrackPopupMenu(menu, TPM_RIGHTALIGN | TPM_BOTTOMALIGN | TPM_RETURNCMD |
+                                                 TPM_NONOTIFY,
+                                       cursor.x, cursor.y, 0, MainWindow, nullptr);
     PostMessageA(window, WM_NULL, 0, 0);
+    if (choice != 0) RunMenuCommand(window, static_cast<UINT>(choice), 0);
     return Default(window, ShowMenuMsg, wParam, lParam);
 }
 

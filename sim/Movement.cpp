@@ -101,7 +101,8 @@ void Scurrik::Move() {
         if (state == ScurrikState::Walking) {
             const std::int32_t left = pauseTicks;
             if (left != 0) {
-                pauseTicks = left - 1;
+                // A startle may clear the pause meanwhile; its 0 then stands.
+                pauseTicks.CompareExchange(left, left - 1);
             } else {
                 const int r = Random();
                 if ((r & 0xF0) == 0) pauseTicks = 4 + r % 4;

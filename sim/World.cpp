@@ -24,7 +24,6 @@ std::uint32_t ComputeSmellRadiusSq() {
     GetWindowRect(GetDesktopWindow(), &desktop);
     const std::uint64_t width = static_cast<std::uint32_t>(desktop.right);
     const std::uint64_t radius = settings.SenseOfSmell * width / 10u;
-    constexpr std::uint64_t largest = 0xFFFFFFFFu;
-    if (radius > 0xFFFFu) return static_cast<std::uint32_t>(largest);
+    if (radius > 0xFFFFu) return 0xFFFFFFFFu;  // 65536 squared no longer fits
     return static_cast<std::uint32_t>(radius * radius);
 }

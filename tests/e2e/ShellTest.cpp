@@ -174,16 +174,15 @@ TEST_F(Shell, CloseFromTheTrayMenuStopsEveryCreatureAndEnds) {
     StartReady();
     ASSERT_TRUE(WaitFor([] { return VisibleCreatures().size() >= 5; }, 30000));
     ASSERT_TRUE(OpenTrayMenu());
-    // The last item of the menu is Close.
-    PressKey(VK_UP);
-    Pause(100);
-    PressKey(VK_RETURN);
+    // Close is the item with the access key C (Wine adds "About Wine" below
+    // it, so it is not always the last).
+    PressKey('C');
     // Every creature is hidden before the main window goes.
     bool hiddenFirst = true;
-    while (program.Running()) {
+    const DWORD start = GetTickCount();
+    while (program.Running() && GetTickCount() - start < 15000) {
         if (!MainWindow() && !VisibleCreatures().empty()) hiddenFirst = false;
         Pause(5);
-        if (!WaitFor([] { return true; }, 0)) break;
     }
     EXPECT_EQ(0, program.WaitExit(10000));
     EXPECT_TRUE(hiddenFirst);

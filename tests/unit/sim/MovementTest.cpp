@@ -212,6 +212,7 @@ struct CoverCase {
     bool (*draws)(const std::vector<int>&);
     std::int32_t expectedX;
     std::int32_t expectedHeading;
+    bool breadBeside = false;  // the bread lies just right of the cover
 };
 
 // The application window covers x 300 to 599; the young creature's centre
@@ -231,6 +232,8 @@ const CoverCase coverCases[] = {
      2},
     {"not under cover at the last probe: no check", 1, ScurrikState::Walking, 0, ProbeResult::Open, 588,
      2, NoPauseNoTurn, 593, 2},
+    {"a step out onto the bread is taken back too", 1, ScurrikState::Walking, 0, ProbeResult::Covered, 588,
+     2, NoPauseNoTurn, 588, 2, true},
 };
 
 TEST_F(Movement, KeepsToCoverUnlessHungry) {
@@ -242,6 +245,11 @@ TEST_F(Movement, KeepsToCoverUnlessHungry) {
         SCOPED_TRACE(cc.name);
         settings.ActiveBehindWnd = cc.activeBehindWnd;
         Scurrik& c = Creature(0, cc.x, 300, false, cc.state, cc.heading);
+        if (cc.breadBeside) {
+            bread->Place(600, 290, 23, 23, HWND_TOP);
+        } else {
+            bread->Place(BreadX, BreadY, 23, 23, HWND_BOTTOM);
+        }
         c.hungry = cc.hungry;
         c.lastProbe = cc.lastProbe;
         SeedRandom(SeedWhere(2, cc.draws));
