@@ -2,6 +2,7 @@
 // and go with the last, and each record's worker thread: start, loop, stop.
 #include "sim/Scurrik.h"
 
+#include "platform/ThreadStack.h"
 #include "settings/Settings.h"
 #include "sim/ScreenBounds.h"
 
@@ -20,7 +21,10 @@ namespace {
 // bound, so the pair is read and written as a unit.
 Relaxed<int> lookupCache(-1);
 
+// A worker lives on a few KB of stack; the rest, which Wine has cleared and
+// so made resident, goes back before the first wait.
 DWORD WINAPI WorkerEntry(void* parameter) {
+    ReleaseUnusedStack();
     return static_cast<Scurrik*>(parameter)->Run();
 }
 
