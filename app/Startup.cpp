@@ -31,9 +31,16 @@ const char MainClass[] = "Scurrik";
 const char EggClass[] = "ScurrikEgg";
 const char BreadClass[] = "Bread";
 
+// The small class icon is given, loaded once and shared: without it the
+// system makes a small copy of the icon for each of the 23 classes, which
+// under Wine costs some 3 ms a class at start-up.
 bool RegisterClassWith(const char* name, WNDPROC procedure, UINT style, int windowExtra,
                        HCURSOR cursor) {
-    WNDCLASSA windowClass = {};
+    static const HICON smallIcon = static_cast<HICON>(
+        LoadImageA(Instance, MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON,
+                   GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+    WNDCLASSEXA windowClass = {};
+    windowClass.cbSize = sizeof windowClass;
     windowClass.style = style;
     windowClass.lpfnWndProc = procedure;
     windowClass.cbWndExtra = windowExtra;
@@ -41,7 +48,8 @@ bool RegisterClassWith(const char* name, WNDPROC procedure, UINT style, int wind
     windowClass.hIcon = LoadIconA(Instance, MAKEINTRESOURCEA(IDI_APP));
     windowClass.hCursor = cursor;
     windowClass.lpszClassName = name;
-    return RegisterClassA(&windowClass) != 0;
+    windowClass.hIconSm = smallIcon;
+    return RegisterClassExA(&windowClass) != 0;
 }
 
 void CreatureClassName(int index, char (&name)[16]) {
