@@ -74,6 +74,8 @@ def cpu_section(rows, out, targets):
         ("floor-bottom", "… and restacked at the bottom with each move", 20, 500, "floor"),
         ("floor-probe", "… and WindowFromPoint before each move", 20, 500, "floor"),
         ("herd", "**Scurrik**", 20, 500, "floor"),
+        ("herd-b", "**Scurrik**, a second herd", 20, 500, "floor"),
+        ("herd-c", "**Scurrik**, a third herd", 20, 500, "floor"),
         ("floor-50", "floor, moved by the owning thread", 20, 50, "floor-50"),
         ("herd-50", "**Scurrik**", 20, 50, "floor-50"),
         ("floor-10", "floor, moved by the owning thread", 10, 500, "floor-10"),
@@ -100,10 +102,13 @@ def cpu_section(rows, out, targets):
         name = label + (f" ({shown} shown)" if shown else "")
         out.append(f"| {name} | {count} | {interval or '–'} | {exe:.2f} | {server:.2f} | "
                    f"{xvfb:.2f} | {total:.2f} | {ratio} | {matched} |")
-    if "herd" in runs and base:
-        ratio = per_minute(runs["herd"])[3] / base
-        targets.append(("Herd CPU (20 creatures, Interval 500) ≤ 1.3 × floor",
-                        f"{ratio:.2f} ×", ratio <= 1.3))
+    herds = [per_minute(runs[k])[3] / base for k in ("herd", "herd-b", "herd-c")
+             if k in runs and base]
+    if herds:
+        ratio = statistics.mean(herds)
+        spread_text = ", ".join(f"{h:.2f}" for h in herds)
+        targets.append(("Herd CPU (20 creatures, Interval 500) ≤ 1.3 × floor (mean of the herds)",
+                        f"{ratio:.2f} × ({spread_text})", ratio <= 1.3))
     out.append("")
 
 

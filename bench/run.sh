@@ -143,7 +143,11 @@ done
 # during the same minute.
 
 # name: program and arguments (herds: count and interval in the settings)
-cpu_runs=(floor floor-workers floor-bottom floor-probe floor-50 floor-10 herd herd-50 herd-10 empty)
+# Three herds of the default kind: each hatches with its own seed (the time
+# in seconds at its start) and its own egg, and their spread shows how much
+# of a difference is the herd's luck.
+cpu_runs=(floor floor-workers floor-bottom floor-probe floor-50 floor-10
+  herd herd-b herd-c herd-50 herd-10 empty)
 declare -A cpu_command=(
   [floor]="Floor.exe 20 500 owner"
   [floor-workers]="Floor.exe 20 500 workers"
@@ -152,6 +156,8 @@ declare -A cpu_command=(
   [floor-50]="Floor.exe 20 50 owner"
   [floor-10]="Floor.exe 10 500 owner"
   [herd]="Scurrik.exe 20 500"
+  [herd-b]="Scurrik.exe 20 500"
+  [herd-c]="Scurrik.exe 20 500"
   [herd-50]="Scurrik.exe 20 50"
   [herd-10]="Scurrik.exe 10 500"
   [empty]="Empty.exe"
@@ -167,6 +173,7 @@ done
 for name in "${cpu_runs[@]}"; do
   read -r exe a b c <<<"${cpu_command[$name]}"
   if [[ "$exe" == Scurrik.exe ]]; then
+    sleep 1.1  # a seed of its own
     cpu_pid[$name]="$(start_in "$name" wine "$bin/Scurrik.exe")"
   else
     # shellcheck disable=SC2086
@@ -179,7 +186,7 @@ for name in "${cpu_runs[@]}"; do cpu_server[$name]="$(server_of "$name")"; done
 # herd is out (or 45 s have passed) before the minute starts.
 log "CPU: waiting for the herds to hatch"
 waits=()
-for name in herd herd-50 herd-10; do
+for name in herd herd-b herd-c herd-50 herd-10; do
   read -r exe count interval <<<"${cpu_command[$name]}"
   probe "$name" wait-herd "$count" 45 >"$out/$name.wait" &
   waits+=($!)
@@ -188,7 +195,7 @@ wait "${waits[@]}" || true
 sleep 2
 
 declare -A t0_exe t0_server t0_xvfb visible0
-for name in herd herd-50 herd-10; do
+for name in herd herd-b herd-c herd-50 herd-10; do
   visible0[$name]="$(probe "$name" visible | sed -n 's/.*visible=\([0-9]*\).*/\1/p')"
 done
 log "CPU: measuring for ${cpu_seconds}s"
