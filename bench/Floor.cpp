@@ -18,7 +18,9 @@
 // add, one at a time, what the program's every move also does, to find where
 // its cost above the floor goes: "+bottom" stacks the window at the bottom of
 // the z-order with each move, "+probe" asks the window manager which window
-// lies under the window's centre before each move (e.g. "workers+bottom+probe").
+// lies under the window's centre before each move (e.g. "workers+bottom+probe"),
+// and "+cluster" starts every window at the same point, as a herd hatches at
+// its egg, so that the windows overlap as the creatures' do.
 #include <windows.h>
 
 #include <cstdint>
@@ -71,6 +73,7 @@ HANDLE StopEvent = nullptr;
 // Set before any window moves.
 bool RestackToBottom = false;
 bool ProbeUnder = false;
+bool StartInCluster = false;
 int ScreenWidth = 0;
 int ScreenHeight = 0;
 
@@ -161,6 +164,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         workers = std::strncmp(mode, "workers", 7) == 0;
         RestackToBottom = std::strstr(mode, "+bottom") != nullptr;
         ProbeUnder = std::strstr(mode, "+probe") != nullptr;
+        StartInCluster = std::strstr(mode, "+cluster") != nullptr;
     }
     if (count < 1) count = 1;
     if (count > MaxWindows) count = MaxWindows;
@@ -189,8 +193,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         const UINT step = static_cast<UINT>((2 * i + 1)) * half / (2 * static_cast<UINT>(count));
         walker.period = half == 0 ? interval : interval - half / 2 + step;
         walker.heading = random.Next() & 7;
-        walker.x = 100 + (random.Next() % (ScreenWidth - 200));
-        walker.y = 100 + (random.Next() % (ScreenHeight - 200));
+        walker.x = StartInCluster ? ScreenWidth / 3 : 100 + (random.Next() % (ScreenWidth - 200));
+        walker.y = StartInCluster ? ScreenHeight / 3 : 100 + (random.Next() % (ScreenHeight - 200));
         walker.window = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_LAYERED, ClassName, ClassName,
                                         WS_POPUP, walker.x, walker.y, Size, Size, nullptr, nullptr,
                                         instance, nullptr);

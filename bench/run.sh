@@ -146,13 +146,15 @@ done
 # Three herds of the default kind: each hatches with its own seed (the time
 # in seconds at its start) and its own egg, and their spread shows how much
 # of a difference is the herd's luck.
-cpu_runs=(floor floor-workers floor-bottom floor-probe floor-50 floor-10
-  herd herd-b herd-c herd-50 herd-10 empty)
+cpu_runs=(floor floor-workers floor-bottom floor-probe floor-cluster-top floor-cluster
+  floor-50 floor-10 herd herd-b herd-c herd-50 herd-10 empty)
 declare -A cpu_command=(
   [floor]="Floor.exe 20 500 owner"
   [floor-workers]="Floor.exe 20 500 workers"
   [floor-bottom]="Floor.exe 20 500 workers+bottom"
   [floor-probe]="Floor.exe 20 500 workers+bottom+probe"
+  [floor-cluster-top]="Floor.exe 20 500 workers+probe+cluster"
+  [floor-cluster]="Floor.exe 20 500 workers+bottom+probe+cluster"
   [floor-50]="Floor.exe 20 50 owner"
   [floor-10]="Floor.exe 10 500 owner"
   [herd]="Scurrik.exe 20 500"
