@@ -65,11 +65,15 @@ session_close() {
   unset "session_prefix[$name]"
 }
 
+# Also a session cut short while it opened: its display and server are in
+# wine-session.sh's own variables until session_open has taken them.
 close_all() {
   local name
   for name in "${open_sessions[@]}"; do session_close "$name"; done
+  wine_session_end
 }
 trap close_all EXIT
+trap 'exit 130' INT TERM
 
 # Runs a command inside a session (its prefix and display).
 in_session() {
