@@ -1,6 +1,7 @@
 #include "Driver.h"
 
 #include <psapi.h>
+#include <shellapi.h>
 
 #include <cstring>
 
@@ -261,6 +262,8 @@ HWND TrayWindow() {
 }
 
 bool OpenTrayMenu() {
+    // The shell shows its tray window a moment after the first icon arrives.
+    WaitFor([] { return TrayWindow() != nullptr; }, 10000);
     const HWND tray = TrayWindow();
     if (!tray) return false;
     POINT p = {10, 10};
@@ -277,6 +280,70 @@ bool OpenTrayMenu() {
 HWND OpenMenu() {
     const HWND menu = FindWindowA("#32768", nullptr);
     return Visible(menu) ? menu : nullptr;
+}
+
+bool DeleteProgramTrayIcon() {
+    NOTIFYICONDATAA record = {};
+    record.cbSize = NOTIFYICONDATAA_V1_SIZE;
+    record.hWnd = MainWindow();
+    record.uID = 1;
+    return record.hWnd && Shell_NotifyIconA(NIM_DELETE, &record) != FALSE;
+}
+
+void BroadcastTaskbarCreated() {
+    const UINT message = RegisterWindowMessageA("TaskbarCreated");
+    DWORD_PTR result = 0;
+    SendMessageTimeoutA(HWND_BROADCAST, message, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
+}
+
+namespace {
+
+// Written and read on the test thread only (the shell window's procedure).
+int refusedAdds = 0;
+
+LRESULT CALLBACK RefusingShellProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COPYDATA) {
+        // Shell_NotifyIcon hands the shell its request with the NIM_ code.
+        const auto* request = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+        if (request->dwData == NIM_ADD) ++refusedAdds;
+        return FALSE;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+RefusingShell::RefusingShell() {
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASSA c = {};
+        c.lpfnWndProc = RefusingShellProc;
+        c.hInstance = GetModuleHandleA(nullptr);
+        c.lpszClassName = "Shell_TrayWnd";
+        registered = RegisterClassA(&c) != 0;
+    }
+    refusedAdds = 0;
+    // Created last, it lies above the real shell's hidden window in the
+    // z-order, where the search for the tray window looks first.
+    window = CreateWindowExA(0, "Shell_TrayWnd", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                             GetModuleHandleA(nullptr), nullptr);
+}
+
+RefusingShell::~RefusingShell() {
+    Go();
+}
+
+bool RefusingShell::Found() const {
+    return window && FindWindowExA(nullptr, nullptr, "Shell_TrayWnd", nullptr) == window;
+}
+
+int RefusingShell::Adds() const {
+    return refusedAdds;
+}
+
+void RefusingShell::Go() {
+    if (window) DestroyWindow(window);
+    window = nullptr;
 }
 
 namespace {

@@ -82,6 +82,31 @@ bool OpenTrayMenu();
 // The open popup menu, or null.
 HWND OpenMenu();
 
+// Deletes the program's tray icon (main window, id 1) from outside, as a
+// shell that crashed loses it; answers whether the shell had it.
+bool DeleteProgramTrayIcon();
+// Sends the registered "TaskbarCreated" to every top-level window, as a
+// shell does when it (re)starts.
+void BroadcastTaskbarCreated();
+
+// A shell that is still starting: while it exists, a window of class
+// "Shell_TrayWnd" of our own, found before the real one, refuses every tray
+// icon and counts the adds it was asked for. Only one at a time; the test
+// thread must pump messages (WaitFor, Pause) for it to answer.
+class RefusingShell {
+public:
+    RefusingShell();
+    ~RefusingShell();
+    RefusingShell(const RefusingShell&) = delete;
+    RefusingShell& operator=(const RefusingShell&) = delete;
+    bool Found() const;  // it is the tray window that programs find
+    int Adds() const;
+    void Go();  // destroys the window: the real shell takes over
+
+private:
+    HWND window = nullptr;
+};
+
 // A plain top-level application window of our own, to cover creatures.
 HWND CreateCoverWindow(int x, int y, int width, int height);
 
