@@ -105,10 +105,20 @@ std::uint32_t Scurrik::Run() {
 void Scurrik::StopThread() {
     const HANDLE worker = thread;
     if (!worker) return;
-    SetThreadPriority(worker, THREAD_PRIORITY_NORMAL);
-    SetEvent(stopEvent);
+    RequestStop();
     WaitForSingleObject(worker, INFINITE);
     thread = nullptr;
+}
+
+// Tells a running worker to end, without waiting for it: a stopper that has
+// several records to stop tells them all first, so that the workers still
+// to be stopped stop moving their windows and no longer keep the main thread
+// busy while each stop waits for it.
+void Scurrik::RequestStop() {
+    const HANDLE worker = thread;
+    if (!worker) return;
+    SetThreadPriority(worker, THREAD_PRIORITY_NORMAL);
+    SetEvent(stopEvent);
 }
 
 void Scurrik::Stop() {

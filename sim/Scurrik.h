@@ -46,6 +46,7 @@ struct Scurrik {
     void Start();
     void Stop();
     void StopThread();
+    void RequestStop();
     std::uint32_t Run();
 
     // Life cycle.

@@ -18,23 +18,37 @@ std::string ProgramPath() {
 
 Program::~Program() {
     if (Running()) Kill();
+    if (mainThread) CloseHandle(mainThread);
     if (process) CloseHandle(process);
 }
 
-bool Program::Start() {
+bool Program::Start(bool suspended) {
     std::string command = "\"" + ProgramPath() + "\"";
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info = {};
-    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &info)) {
+    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE,
+                        suspended ? CREATE_SUSPENDED : 0, nullptr, nullptr, &startup, &info)) {
         return false;
     }
-    CloseHandle(info.hThread);
+    if (mainThread) CloseHandle(mainThread);
+    mainThread = nullptr;
+    if (suspended) {
+        mainThread = info.hThread;
+    } else {
+        CloseHandle(info.hThread);
+    }
     if (process) CloseHandle(process);
     process = info.hProcess;
     processId = info.dwProcessId;
     return true;
+}
+
+void Program::Resume() {
+    if (!mainThread) return;
+    ResumeThread(mainThread);
+    CloseHandle(mainThread);
+    mainThread = nullptr;
 }
 
 bool Program::WaitReady(DWORD timeoutMs) {
@@ -245,6 +259,16 @@ void Drag(POINT from, POINT to, int steps) {
     Pause(50);
     SendMouse(MOUSEEVENTF_LEFTUP);
     Pause(100);
+}
+
+void PressLeftAt(int x, int y) {
+    MoveMouse(x, y);
+    Pause(30);
+    SendMouse(MOUSEEVENTF_LEFTDOWN);
+}
+
+void ReleaseLeft() {
+    SendMouse(MOUSEEVENTF_LEFTUP);
 }
 
 void PressKey(WORD virtualKey) {

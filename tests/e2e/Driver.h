@@ -22,8 +22,10 @@ public:
     Program& operator=(const Program&) = delete;
     ~Program();  // kills a copy that is still running
 
-    // Starts the program; does not wait for its windows.
-    bool Start();
+    // Starts the program; does not wait for its windows. A suspended start
+    // runs nothing until Resume, so that several copies can be let go at once.
+    bool Start(bool suspended = false);
+    void Resume();
     // Waits until the main window exists (and, so, every window).
     bool WaitReady(DWORD timeoutMs = 20000);
     // Waits for the process to end; returns its exit code, or -1 on time-out.
@@ -35,6 +37,7 @@ public:
 
 private:
     HANDLE process = nullptr;
+    HANDLE mainThread = nullptr;  // held only while suspended
     DWORD processId = 0;
 };
 
@@ -73,6 +76,9 @@ std::vector<int> VisibleCreatures();
 void MoveMouse(int x, int y);
 void Click(int x, int y);
 void Drag(POINT from, POINT to, int steps = 10);
+// The halves of a drag, for a test that acts while the button is held.
+void PressLeftAt(int x, int y);
+void ReleaseLeft();
 void PressKey(WORD virtualKey);
 
 // The tray icon's window of Wine's standalone tray; null when there is none.

@@ -147,6 +147,26 @@ TEST_F(Worker, StopEndsTheWorkerAndLeavesItsHandleOpen) {
     CloseHandle(worker);
 }
 
+TEST_F(Worker, ARequestedStopEndsTheWorkerWithoutWaitingForIt) {
+    // What a stopper with many records to stop does first for each of them.
+    record->Start();
+    const HANDLE worker = record->thread;
+    record->state.Exchange(ScurrikState::Walking);
+    record->RequestStop();
+    EXPECT_TRUE(Signalled(record->stopEvent));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(worker, 10000));
+    // The record is left to Stop, which then waits for nothing.
+    EXPECT_EQ(worker, record->thread.Load());
+    EXPECT_EQ(ScurrikState::Walking, record->state.Load());
+    StopAndClose();
+    EXPECT_EQ(ScurrikState::Unborn, record->state.Load());
+
+    Scurrik& fresh = ScurrikTable[18];
+    ASSERT_EQ(nullptr, fresh.thread.Load());
+    fresh.RequestStop();  // nothing to tell
+    EXPECT_EQ(nullptr, fresh.thread.Load());
+}
+
 TEST_F(Worker, AStopAndAStartleTogetherEndTheLoopWithoutATick) {
     // Both events set before the loop waits: the stop is reported first.
     record->Start();
