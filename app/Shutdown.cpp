@@ -18,19 +18,24 @@ bool closing = false;
 // waiting for the main thread inside a window call, and Stop hides the
 // window, which needs the main thread too.
 void StopAllCreatures() {
-    // A stop of surplus creatures from the settings dialog finishes first, so
-    // that no record is stopped by two threads and no handle is closed while
-    // another thread waits on it.
+    // A stop of surplus creatures from the settings dialog finishes first,
+    // and none starts afterwards, so that no record is stopped by two threads
+    // and no handle is closed while another thread waits on it.
     FinishPendingStops();
     HANDLE waitList[ScurrikCount] = {};
     DWORD waiting = 0;
     const std::uint32_t count = settings.NumberOfScurrik;
     // All workers are told at once, so that the shutdown takes about as long
     // as the slowest stop rather than the sum of twenty.
-    for (std::uint32_t i = 0; i < count && i < ScurrikCount; ++i) ScurrikTable[i].RequestStop();
-    for (std::uint32_t i = 0; i < count && i < ScurrikCount; ++i) {
+    for (Scurrik& record : ScurrikTable) record.RequestStop();
+    for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(ScurrikCount); ++i) {
         Scurrik& record = ScurrikTable[i];
-        if (const HANDLE worker = record.thread) waitList[waiting++] = worker;
+        const HANDLE worker = record.thread;
+        // Records at or above the count are stopped already, unless a count
+        // lowered by a dialog just as the shutdown began had no stopper left
+        // to stop them: those are stopped here too.
+        if (i >= count && !worker) continue;
+        if (worker) waitList[waiting++] = worker;
         record.Stop();
     }
     // Stop has waited for each worker already: this returns at once.

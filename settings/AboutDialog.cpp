@@ -1,10 +1,30 @@
+// The About box: centred on the screen, closed by OK, Escape or the close box.
 #include "settings/AboutDialog.h"
 
+#include "settings/CenterWindow.h"
+
+namespace {
+
+INT_PTR OnInitDialog(HWND window) {
+    CenterWindow(window, GetDesktopWindow());
+    return TRUE;
+}
+
+// Every command counts as handled; only OK and Cancel close the box.
+INT_PTR OnCommand(HWND window, WPARAM wParam) {
+    if (wParam == IDOK || wParam == IDCANCEL) EndDialog(window, 1);
+    return TRUE;
+}
+
+}  // namespace
+
 INT_PTR CALLBACK AboutDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
-    if (message == WM_INITDIALOG) return TRUE;
-    if (message == WM_COMMAND) {
-        if (wParam == IDOK || wParam == IDCANCEL) EndDialog(window, 1);
-        return TRUE;
+    switch (message) {
+    case WM_INITDIALOG:
+        return OnInitDialog(window);
+    case WM_COMMAND:
+        return OnCommand(window, wParam);
+    default:
+        return FALSE;
     }
-    return FALSE;
 }

@@ -1,12 +1,171 @@
+// The settings dialog: fills its controls from the settings and, on OK,
+// reads them back in a fixed order, saves, and applies each change at once.
 #include "settings/SettingsDialog.h"
 
-INT_PTR CALLBACK SettingsDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
-    if (message == WM_INITDIALOG) return TRUE;
-    if (message == WM_COMMAND && (wParam == IDOK || wParam == IDCANCEL)) {
-        EndDialog(window, 0);
-        return TRUE;
+#include "app/Shell.h"
+#include "app/Tray.h"
+#include "res/resource.h"
+#include "settings/CenterWindow.h"
+#include "settings/Settings.h"
+#include "settings/StopSurplus.h"
+#include "sim/World.h"
+
+HWND SettingsDialog = nullptr;
+Trackbar CountSlider;
+Trackbar SmellSlider;
+
+// A second start of the program opens the dialog, so that is how the icon
+// comes back.
+const wchar_t RemoveTrayText[] =
+    L"此选项将删除托盘里的图标，\r\n"
+    L"如果想重新显示托盘图标，单击“确定”按钮，退出此对话框，\r\n"
+    L"然后直接从资源管理器等处再次启动“Scurrik.exe”，\r\n"
+    L"然后更改设置即可。";
+const wchar_t RemoveTrayCaption[] = L"删除托盘图标";
+
+namespace {
+
+constexpr std::uint32_t IntervalForBadText = 500;
+
+struct CheckBox {
+    int id;
+    Relaxed<std::uint32_t>& setting;
+};
+
+// The check boxes in the order in which they are filled and read back.
+const CheckBox checkBoxes[] = {
+    {IDC_HIDE_ICON, settings.HideIcon}, {IDC_ACTIVE_BEHIND, settings.ActiveBehindWnd},
+    {IDC_HUNGER, settings.FeelHunger},  {IDC_ADULT, settings.Adult},
+    {IDC_DRAW, settings.Draw},          {IDC_FLY, settings.FlyOverWindow},
+};
+
+void InitSettingsDialog() {
+    CenterWindow(SettingsDialog, GetDesktopWindow());
+    SetForegroundWindow(SettingsDialog);
+    SetDlgItemInt(SettingsDialog, IDC_INTERVAL, settings.Interval, FALSE);
+
+    CountSlider.Attach(SettingsDialog, IDC_COUNT);
+    CountSlider.SetRange(1, static_cast<int>(MaxNumberOfScurrik));
+    CountSlider.SetPageSize(5);
+    CountSlider.SetPos(static_cast<int>(settings.NumberOfScurrik.Load()));
+
+    SmellSlider.Attach(SettingsDialog, IDC_SMELL);
+    SmellSlider.SetRange(1, 10);
+    SmellSlider.SetPageSize(5);
+    SmellSlider.SetPos(static_cast<int>(settings.SenseOfSmell.Load()));
+
+    for (const CheckBox& box : checkBoxes) {
+        CheckDlgButton(SettingsDialog, box.id, box.setting ? BST_CHECKED : BST_UNCHECKED);
     }
-    return FALSE;
 }
 
-void FinishPendingStops() {}
+// Decimal digits, with blanks around them at most. GetDlgItemInt alone is
+// not trusted with the rest: some implementations take "-5" for 4294967291,
+// as the C library's strtoul does, or "12a" for 12.
+bool IsUnsignedNumberText(const wchar_t* text) {
+    while (*text == L' ') ++text;
+    const wchar_t* digits = text;
+    while (*text >= L'0' && *text <= L'9') ++text;
+    const bool any = text != digits;
+    while (*text == L' ') ++text;
+    return any && *text == 0;
+}
+
+// Not an unsigned number (empty, letters, a minus sign, too large): 500;
+// 0: 1. The workers divide by the interval, so it is stored once, already
+// corrected.
+std::uint32_t ReadInterval() {
+    BOOL isNumber = FALSE;
+    const UINT typed = GetDlgItemInt(SettingsDialog, IDC_INTERVAL, &isNumber, FALSE);
+    wchar_t text[64] = {};
+    GetDlgItemTextW(SettingsDialog, IDC_INTERVAL, text, 64);
+    if (!isNumber || !IsUnsignedNumberText(text)) return IntervalForBadText;
+    return typed == 0 ? 1u : typed;
+}
+
+// The tray follows HideIcon when it changed; before the icon goes the user
+// is told how to bring it back.
+void ApplyHideIcon(std::uint32_t previous) {
+    const std::uint32_t hide = settings.HideIcon;
+    if (hide == previous) return;
+    if (hide) {
+        MessageBoxW(SettingsDialog, RemoveTrayText, RemoveTrayCaption, MB_OK);
+        RemoveTray();
+    } else {
+        ShowTray();
+    }
+}
+
+// The bread is shown where it was dragged last while the creatures feel
+// hunger, and hidden otherwise; on every OK, changed or not.
+void ApplyFeelHunger() {
+    if (settings.FeelHunger) {
+        SetWindowPos(BreadWindow, HWND_BOTTOM, BreadPos.x, BreadPos.y, 23, 23,
+                     SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    } else {
+        SetWindowPos(BreadWindow, HWND_BOTTOM, 0, 0, 0, 0,
+                     SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+    }
+}
+
+// OK: the order matters, as the workers read the settings while they change.
+void AcceptSettings() {
+    settings.Interval = ReadInterval();
+
+    settings.NumberOfScurrik = static_cast<std::uint32_t>(CountSlider.GetPos());
+    settings.SenseOfSmell = static_cast<std::uint32_t>(SmellSlider.GetPos());
+
+    const std::uint32_t previousHideIcon = settings.HideIcon;
+    for (const CheckBox& box : checkBoxes) {
+        box.setting = IsDlgButtonChecked(SettingsDialog, box.id) == BST_CHECKED ? 1u : 0u;
+    }
+
+    SaveSettings();
+    SmellRadiusSq = ComputeSmellRadiusSq();
+    ApplyCreatureCount();
+    ApplyHideIcon(previousHideIcon);
+    ApplyFeelHunger();
+    EndDialog(SettingsDialog, 1);
+}
+
+// Exit: the controls are not saved; the dialog closes before the shutdown.
+void ExitProgram() {
+    EndDialog(SettingsDialog, 0);
+    StartShutdown();
+}
+
+INT_PTR OnInitDialog() {
+    InitSettingsDialog();
+    return TRUE;
+}
+
+// Compared on the whole wParam, as the buttons send it.
+INT_PTR OnCommand(WPARAM wParam) {
+    switch (wParam) {
+    case IDOK:
+        AcceptSettings();
+        return TRUE;
+    case IDCANCEL:  // also Escape and the close box
+        EndDialog(SettingsDialog, 0);
+        return TRUE;
+    case IDC_EXIT:
+        ExitProgram();
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+}  // namespace
+
+INT_PTR CALLBACK SettingsDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
+    SettingsDialog = window;
+    switch (message) {
+    case WM_INITDIALOG:
+        return OnInitDialog();
+    case WM_COMMAND:
+        return OnCommand(wParam);
+    default:
+        return FALSE;
+    }
+}

@@ -1,11 +1,28 @@
-// The settings dialog ("CONFIGBOX"): every setting, applied at once and saved.
+// The settings dialog ("CONFIGBOX"): every setting, applied at once and
+// saved on OK; Exit ends the program.
 #pragma once
 
 #include <windows.h>
 
+#include "settings/Trackbar.h"
+
+// The dialog procedure; the dialog runs modally on the main thread.
 INT_PTR CALLBACK SettingsDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Returns once no stop of surplus creatures is under way. The shutdown
-// thread calls it before it stops the running creatures. Not on the main
-// thread: a stop waits for workers, which may wait for the main thread.
+// The open settings dialog, stored by SettingsDialogProc on every message.
+// Main thread only.
+extern HWND SettingsDialog;
+
+// The count and smell sliders, attached again at every opening. Main thread.
+extern Trackbar CountSlider;
+extern Trackbar SmellSlider;
+
+// For the shutdown thread (never the main thread), before it stops the
+// records below NumberOfScurrik: returns once no record is being stopped for
+// a lowered count any more, the records at or above the count included, and
+// from then on the dialog starts and stops no record.
 void FinishPendingStops();
+
+// The warning shown before the tray icon goes, and its caption.
+extern const wchar_t RemoveTrayText[];
+extern const wchar_t RemoveTrayCaption[];

@@ -5,8 +5,8 @@
 # its own (~/.local/share/scurrik/wine; your own Wine prefix is not touched)
 # until you choose Close in its tray menu.
 #
-# Without one, it runs on a private virtual display (a plain desktop with a
-# notepad to hide under) for SCURRIK_RUN_SECONDS (default 40), leaves
+# Without one, it runs on a private virtual display (a plain desktop) for
+# SCURRIK_RUN_SECONDS (default 40), leaves
 # screenshots and an animation in build/run/ (desktop.png, desktop.gif), and
 # closes again.
 set -euo pipefail
@@ -36,10 +36,9 @@ trap 'wine_session_end' EXIT
 wine_session_begin "$out/session" "$build/bin/WineKeeper.exe"
 echo "No display: Scurrik runs on the private display $DISPLAY for ${seconds}s."
 
-# A desktop in the colour of Windows's, and a notepad for the creatures to
-# hide under. The tray icon sits in Wine's own small tray window.
+# A desktop in the colour of Windows's. The tray icon sits in Wine's own
+# small tray window at the top left.
 xsetroot -display "$DISPLAY" -solid '#3a6ea5' || true
-wine notepad >/dev/null 2>&1 </dev/null &
 wine "$exe" >/dev/null 2>&1 </dev/null &
 wine "$build/bin/ScurrikRemote.exe" wait 30 >/dev/null 2>&1 </dev/null || {
   echo "Scurrik did not start" >&2

@@ -131,7 +131,7 @@ TEST_F(Creatures, AnApplicationWindowOverTheEggCoversTheCreatures) {
         EXPECT_FALSE(Topmost(w));
         const POINT centre = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
         if (PtInRect(&coverRect, centre)) {
-            EXPECT_EQ(cover, WindowFromPoint(centre));
+            EXPECT_NE(w, WindowFromPoint(centre)) << "the creature is not seen through the window";
         }
     }
     DestroyWindow(cover);

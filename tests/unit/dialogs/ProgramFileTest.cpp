@@ -1,0 +1,102 @@
+// What Windows reads from Scurrik.exe besides its windows: the version
+// information that Explorer shows, and the manifest that makes the program
+// run as invoker, without compatibility shims, with themed controls.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "DialogTestSupport.h"
+#include "settings/AboutDialog.h"
+
+namespace {
+
+// version.dll is not linked into the tests; its query is looked up.
+using VerQueryValueWType = BOOL(WINAPI*)(LPCVOID, LPCWSTR, LPVOID*, PUINT);
+
+VerQueryValueWType VersionQuery() {
+    const HMODULE version = LoadLibraryW(L"version.dll");
+    return reinterpret_cast<VerQueryValueWType>(
+        reinterpret_cast<void*>(GetProcAddress(version, "VerQueryValueW")));
+}
+
+const void* Resource(const wchar_t* type, const wchar_t* name, DWORD* size) {
+    const HMODULE module = ProgramResources();
+    const HRSRC found = FindResourceW(module, name, type);
+    if (!found) return nullptr;
+    *size = SizeofResource(module, found);
+    return LockResource(LoadResource(module, found));
+}
+
+std::wstring StringValue(const void* info, const std::wstring& block, const wchar_t* name) {
+    wchar_t* value = nullptr;
+    UINT length = 0;
+    const std::wstring path = L"\\StringFileInfo\\" + block + L"\\" + name;
+    if (!VersionQuery()(info, path.c_str(), reinterpret_cast<void**>(&value), &length) || !value) return L"";
+    return value;
+}
+
+TEST(ProgramFile, VersionInformationNamesAndDescribesTheProgram) {
+    DWORD size = 0;
+    const void* resource = Resource(MAKEINTRESOURCEW(16), MAKEINTRESOURCEW(1), &size);
+    ASSERT_NE(nullptr, resource);
+    ASSERT_NE(nullptr, VersionQuery());
+    // The query wants a writable copy, as GetFileVersionInfo would give.
+    std::string copy(static_cast<const char*>(resource), size);
+
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VersionQuery()(copy.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+    EXPECT_EQ(VS_FFI_SIGNATURE, fixed->dwSignature);
+    EXPECT_EQ(static_cast<DWORD>(MAKELONG(0, 1)), fixed->dwFileVersionMS);  // 1.0
+    EXPECT_EQ(0u, fixed->dwFileVersionLS);                                  // .0.0
+    EXPECT_EQ(static_cast<DWORD>(VFT_APP), fixed->dwFileType);
+    EXPECT_EQ(static_cast<DWORD>(VOS_NT_WINDOWS32), fixed->dwFileOS);
+
+    for (const wchar_t* block : {L"080404b0", L"040904b0"}) {
+        SCOPED_TRACE(block);
+        EXPECT_EQ(L"Scurrik", StringValue(copy.data(), block, L"ProductName"));
+        EXPECT_EQ(L"Scurrik.exe", StringValue(copy.data(), block, L"OriginalFilename"));
+        EXPECT_EQ(L"1.0.0.0", StringValue(copy.data(), block, L"FileVersion"));
+        EXPECT_EQ(L"1.0.0", StringValue(copy.data(), block, L"ProductVersion"));
+        EXPECT_NE(L"", StringValue(copy.data(), block, L"FileDescription"));
+    }
+    EXPECT_EQ(L"Scurrik 桌面小虫", StringValue(copy.data(), L"080404b0", L"FileDescription"));
+}
+
+TEST(ProgramFile, TheAboutBoxShowsTheFilesVersion) {
+    ModelessDialog about(L"ABOUTDLGBOX", AboutDialogProc);
+    bool found = false;
+    for (HWND c = GetWindow(about.Window(), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        wchar_t text[128] = {};
+        GetWindowTextW(c, text, 128);
+        if (std::wstring(text).find(L"1.0.0") != std::wstring::npos) found = true;
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST(ProgramFile, ManifestRunsAsInvokerOnEverySupportedSystemWithThemedControls) {
+    DWORD size = 0;
+    const void* resource = Resource(MAKEINTRESOURCEW(24), MAKEINTRESOURCEW(1), &size);
+    ASSERT_NE(nullptr, resource) << "manifest 1, the one the loader reads at process creation";
+    const std::string manifest(static_cast<const char*>(resource), size);
+    EXPECT_NE(std::string::npos, manifest.find(R"(level="asInvoker")"));
+    EXPECT_NE(std::string::npos, manifest.find(R"(uiAccess="false")"));
+    EXPECT_NE(std::string::npos, manifest.find(R"(name="Microsoft.Windows.Common-Controls" version="6.0.0.0")"));
+    const char* systems[] = {
+        "{e2011457-1546-43c5-a5fe-008deee3d3f0}",  // Vista
+        "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",  // 7
+        "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",  // 8
+        "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",  // 8.1
+        "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",  // 10 and 11
+    };
+    for (const char* id : systems) {
+        EXPECT_NE(std::string::npos, manifest.find(std::string("<supportedOS Id=\"") + id + "\"/>")) << id;
+    }
+    // The layout stays in dialog units as the templates say: the program
+    // does not claim to scale itself.
+    EXPECT_EQ(std::string::npos, manifest.find("dpiAware"));
+}
+
+}  // namespace
