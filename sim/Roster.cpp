@@ -94,7 +94,9 @@ void Scurrik::Start() {
 std::uint32_t Scurrik::Run() {
     for (;;) {
         const HANDLE events[2] = {stopEvent, startleEvent};
-        if (WaitForMultipleObjects(2, events, FALSE, tickInterval) == WAIT_OBJECT_0) return 0;
+        if (WaitForMultipleObjects(2, events, FALSE, TickWait(tickInterval)) == WAIT_OBJECT_0) {
+            return 0;
+        }
         Tick();
     }
 }
@@ -126,6 +128,10 @@ void Scurrik::Stop() {
     state.Exchange(ScurrikState::Unborn);
     SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0,
                  SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+}
+
+DWORD TickWait(std::uint32_t period) {
+    return period == INFINITE ? INFINITE - 1 : period;
 }
 
 int FindScurrikByWindow(HWND window) {

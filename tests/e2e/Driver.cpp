@@ -1,9 +1,12 @@
 #include "Driver.h"
 
+#include <commctrl.h>
 #include <psapi.h>
 #include <shellapi.h>
 
 #include <cstring>
+
+#include "res/resource.h"
 
 namespace e2e {
 
@@ -150,6 +153,13 @@ void PutText(const char* name, const char* text) {
     RegCloseKey(key);
 }
 
+void PutRaw(const char* name, DWORD type, const std::vector<unsigned char>& bytes) {
+    const HKEY key = OpenKey();
+    RegSetValueExA(key, name, 0, type, bytes.empty() ? nullptr : bytes.data(),
+                   static_cast<DWORD>(bytes.size()));
+    RegCloseKey(key);
+}
+
 bool GetDword(const char* name, std::uint32_t& value) {
     std::vector<unsigned char> bytes;
     if (GetRaw(name, bytes) != REG_DWORD || bytes.size() != 4) return false;
@@ -278,6 +288,69 @@ void PressKey(WORD virtualKey) {
     input[1] = input[0];
     input[1].ki.dwFlags = KEYEVENTF_KEYUP;
     SendInput(2, input, sizeof(INPUT));
+}
+
+namespace {
+
+struct DialogSearch {
+    DWORD processId;
+    const wchar_t* caption;
+    HWND found;
+};
+
+BOOL CALLBACK FindDialog(HWND window, LPARAM data) {
+    auto& search = *reinterpret_cast<DialogSearch*>(data);
+    wchar_t className[32] = {};
+    wchar_t caption[64] = {};
+    GetClassNameW(window, className, 32);
+    GetWindowTextW(window, caption, 64);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == search.processId && IsWindowVisible(window) &&
+        lstrcmpW(className, L"#32770") == 0 && lstrcmpW(caption, search.caption) == 0) {
+        search.found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+HWND ProgramDialog(DWORD processId, const wchar_t* caption) {
+    DialogSearch search = {processId, caption, nullptr};
+    EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND WaitProgramDialog(DWORD processId, const wchar_t* caption, DWORD timeoutMs) {
+    HWND dialog = nullptr;
+    WaitFor([&] { return (dialog = ProgramDialog(processId, caption)) != nullptr; }, timeoutMs);
+    return dialog;
+}
+
+bool WaitProgramDialogGone(DWORD processId, const wchar_t* caption, DWORD timeoutMs) {
+    return WaitFor([&] { return ProgramDialog(processId, caption) == nullptr; }, timeoutMs);
+}
+
+HWND OpenSettingsDialog(DWORD processId) {
+    PostMessageW(MainWindow(), OpenSettingsMsg, 0, 0);
+    return WaitProgramDialog(processId, L"设置");
+}
+
+void PressButton(HWND dialog, int id) {
+    PostMessageW(GetDlgItem(dialog, id), BM_CLICK, 0, 0);
+}
+
+void SetTrackbar(HWND dialog, int id, int position) {
+    SendDlgItemMessageW(dialog, id, TBM_SETPOS, TRUE, position);
+}
+
+bool ChangeCount(DWORD processId, int count) {
+    const HWND dialog = OpenSettingsDialog(processId);
+    if (!dialog) return false;
+    SetTrackbar(dialog, IDC_COUNT, count);
+    PressButton(dialog, IDOK);
+    return WaitProgramDialogGone(processId, L"设置");
 }
 
 HWND TrayWindow() {

@@ -55,6 +55,8 @@ extern const char SettingsKey[];
 void ClearSettings();
 void PutDword(const char* name, std::uint32_t value);
 void PutText(const char* name, const char* text);
+// Any type and any bytes, as a hand edit or another tool may leave them.
+void PutRaw(const char* name, DWORD type, const std::vector<unsigned char>& bytes);
 bool GetDword(const char* name, std::uint32_t& value);
 // The value's registry type and raw bytes; type 0 when missing.
 DWORD GetRaw(const char* name, std::vector<unsigned char>& bytes);
@@ -80,6 +82,26 @@ void Drag(POINT from, POINT to, int steps = 10);
 void PressLeftAt(int x, int y);
 void ReleaseLeft();
 void PressKey(WORD virtualKey);
+
+// The program's dialogs. The settings dialog's caption is "设置", the About
+// box's "关于"; controls by their resource ids.
+constexpr UINT OpenSettingsMsg = WM_USER + 2;  // what a second copy posts
+// The visible dialog (class "#32770") of the process with this caption.
+HWND ProgramDialog(DWORD processId, const wchar_t* caption);
+// Waits for it; null after the time-out.
+HWND WaitProgramDialog(DWORD processId, const wchar_t* caption, DWORD timeoutMs = 15000);
+bool WaitProgramDialogGone(DWORD processId, const wchar_t* caption, DWORD timeoutMs = 15000);
+// Asks the program for its settings dialog as a second copy does (the
+// dialog then has no owner) and waits for it.
+HWND OpenSettingsDialog(DWORD processId);
+// A button pressed as a click presses it: posted, since the dialog may go
+// on into a message box before it answers.
+void PressButton(HWND dialog, int id);
+// The thumb of a trackbar moved to `position`.
+void SetTrackbar(HWND dialog, int id, int position);
+// Opens the settings dialog, moves the count slider and presses OK; waits
+// until the dialog has closed.
+bool ChangeCount(DWORD processId, int count);
 
 // The tray icon's window of Wine's standalone tray; null when there is none.
 HWND TrayWindow();

@@ -147,6 +147,15 @@ TEST_F(Worker, StopEndsTheWorkerAndLeavesItsHandleOpen) {
     CloseHandle(worker);
 }
 
+TEST(Roster, EveryTickPeriodIsAFiniteWait) {
+    EXPECT_EQ(1u, TickWait(1));
+    EXPECT_EQ(500u, TickWait(500));
+    EXPECT_EQ(0xFFFFFFFEu, TickWait(0xFFFFFFFEu));
+    // An Interval of 0xFFFFFFFF is a period of 49.7 days, not for ever.
+    EXPECT_NE(INFINITE, TickWait(0xFFFFFFFFu));
+    EXPECT_EQ(0xFFFFFFFEu, TickWait(0xFFFFFFFFu));
+}
+
 TEST_F(Worker, ARequestedStopEndsTheWorkerWithoutWaitingForIt) {
     // What a stopper with many records to stop does first for each of them.
     record->Start();
