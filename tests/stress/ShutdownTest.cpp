@@ -13,6 +13,7 @@
 
 #include "Driver.h"
 #include "Stress.h"
+#include "res/resource.h"
 
 namespace {
 
@@ -162,6 +163,65 @@ TEST_F(ShutdownFrom, APropBeingDragged) {
             << "the drag is under way";
         ExpectCleanEnd(orderly ? RequestOrderlyClose : CloseTheMainWindow, orderly);
         ReleaseLeft();
+        program.Kill();
+    }
+}
+
+TEST_F(ShutdownFrom, DialogsOpen) {
+    struct Situation {
+        const char* name;
+        std::function<void(DWORD)> open;  // opens the dialogs, given the process id
+        bool throughMenu;                 // the tray menu is opened afterwards
+        std::function<void(DWORD)> request;
+        bool orderly;
+    };
+    const auto settingsForASecondCopy = [](DWORD id) {
+        ASSERT_NE(nullptr, OpenSettingsDialog(id));
+    };
+    const auto settingsFromTheMenu = [](DWORD id) {
+        PostMessageA(MainWindow(), WM_SYSCOMMAND, IDM_SETTINGS, 0);
+        ASSERT_NE(nullptr, WaitProgramDialog(id, L"设置"));
+    };
+    const auto twoAboutBoxes = [](DWORD id) {
+        PostMessageA(MainWindow(), WM_SYSCOMMAND, IDM_ABOUT, 0);
+        ASSERT_NE(nullptr, WaitProgramDialog(id, L"关于"));
+        PostMessageA(MainWindow(), WM_SYSCOMMAND, IDM_ABOUT, 0);
+        Pause(500);
+    };
+    // OK with the tray box ticked: the warning is up, inside the dialog's OK.
+    const auto trayWarning = [](DWORD id) {
+        const HWND dialog = OpenSettingsDialog(id);
+        ASSERT_NE(nullptr, dialog);
+        SendDlgItemMessageW(dialog, IDC_HIDE_ICON, BM_SETCHECK, BST_CHECKED, 0);
+        PressButton(dialog, IDOK);
+        ASSERT_NE(nullptr, WaitProgramDialog(id, L"删除托盘图标"));
+    };
+    const auto pressExit = [](DWORD id) { PressButton(ProgramDialog(id, L"设置"), IDC_EXIT); };
+    const auto menuClose = [](DWORD) { ChooseCloseInTheMenu(); };
+    const auto orderly = [](DWORD) { RequestOrderlyClose(); };
+    const auto direct = [](DWORD) { CloseTheMainWindow(); };
+    const Situation situations[] = {
+        {"the settings dialog's Exit", settingsForASecondCopy, false, pressExit, true},
+        {"the settings dialog's Exit, opened from the menu", settingsFromTheMenu, false, pressExit, true},
+        {"the tray menu's Close with the settings dialog open", settingsForASecondCopy, true, menuClose, true},
+        {"the tray menu's Close with two About boxes open", twoAboutBoxes, true, menuClose, true},
+        {"the orderly request with the menu's settings dialog open", settingsFromTheMenu, false, orderly, true},
+        {"the orderly request with the tray warning up", trayWarning, false, orderly, true},
+        {"a direct close with the settings dialog open", settingsForASecondCopy, false, direct, false},
+        {"a direct close with the menu's settings dialog open", settingsFromTheMenu, false, direct, false},
+        {"a direct close with two About boxes open", twoAboutBoxes, false, direct, false},
+        {"a direct close with the tray warning up", trayWarning, false, direct, false},
+    };
+    for (const Situation& situation : situations) {
+        SCOPED_TRACE(situation.name);
+        std::printf("Shutdown by %s, 20 creatures at Interval 1\n", situation.name);
+        StartWith(20, 1, 15);
+        const DWORD id = program.ProcessId();
+        situation.open(id);
+        if (situation.throughMenu) {
+            ASSERT_TRUE(OpenTrayMenu());
+        }
+        ExpectCleanEnd([&] { situation.request(id); }, situation.orderly);
         program.Kill();
     }
 }
