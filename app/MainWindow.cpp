@@ -55,6 +55,13 @@ LRESULT OnSysCommand(HWND window, WPARAM wParam, LPARAM lParam) {
         if (RunSettingsDialog(MainWindow)) return Handled;
     } else if (wParam == IDM_ABOUT) {
         DialogBoxParamW(Instance, L"ABOUTDLGBOX", MainWindow, AboutDialogProc, 0);
+    } else if ((wParam & 0xFFF0) == SC_CLOSE) {
+        // Closed here rather than by default processing, which ignores the
+        // command while the window is disabled (Wine does), as it is while a
+        // dialog it owns is open: the shutdown's close would be lost and the
+        // program would never end.
+        SendMessageA(window, WM_CLOSE, 0, 0);
+        return Handled;
     }
     return Default(window, WM_SYSCOMMAND, wParam, lParam);
 }

@@ -11,5 +11,9 @@ extern HWND MainWindow;
 // the main window; returns at once. Main thread.
 void StartShutdown();
 
+// The program is closing: a shutdown has started, or the message loop has
+// ended. Written and read on the main thread only.
+bool Closing();
+
 // The whole program: start-up, message loop, shutdown. Returns the exit code.
 int RunProgram(HINSTANCE instance);

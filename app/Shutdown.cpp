@@ -10,6 +10,9 @@ namespace {
 // Written on the main thread by StartShutdown; the thread is never waited for.
 HANDLE ShutdownThread = nullptr;
 
+// Set on the main thread when the shutdown starts or the loop has ended.
+bool closing = false;
+
 // Stops every running creature, records 0 to NumberOfScurrik - 1 in order,
 // and waits for their workers. Never on the main thread: a worker may be
 // waiting for the main thread inside a window call, and Stop hides the
@@ -22,6 +25,9 @@ void StopAllCreatures() {
     HANDLE waitList[ScurrikCount] = {};
     DWORD waiting = 0;
     const std::uint32_t count = settings.NumberOfScurrik;
+    // All workers are told at once, so that the shutdown takes about as long
+    // as the slowest stop rather than the sum of twenty.
+    for (Scurrik& record : ScurrikTable) record.RequestStop();
     for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(ScurrikCount); ++i) {
         Scurrik& record = ScurrikTable[i];
         const HANDLE worker = record.thread;
@@ -70,12 +76,18 @@ bool AnyCreatureRuns() {
 // Only the first request starts a shutdown: two stopping threads would stop
 // the same records at once and close the same handles twice.
 void StartShutdown() {
+    closing = true;
     if (ShutdownThread) return;
     const HANDLE thread = CreateThread(nullptr, 0, ShutdownProc, nullptr, 0, nullptr);
     ShutdownThread = thread;
 }
 
+bool Closing() {
+    return closing;
+}
+
 void StopCreaturesAfterLoop() {
+    closing = true;
     // A shutdown under way (a direct close may overtake it) finishes first.
     if (ShutdownThread) WaitServingWindows(ShutdownThread);
     if (!AnyCreatureRuns()) return;

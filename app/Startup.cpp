@@ -91,35 +91,6 @@ HWND CreateSeeThroughPopup(const char* className, int width, int height) {
     return window;
 }
 
-bool CreateAppWindows() {
-    InitCommonControls();
-    MainWindow = CreateWindowExA(WS_EX_TOOLWINDOW, MainClass, MainClass,
-                                 WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, CW_USEDEFAULT,
-                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
-                                 Instance, nullptr);
-    if (!MainWindow) return false;
-    EggWindow = CreateSeeThroughPopup(EggClass, EggSize, EggSize);
-    if (!EggWindow) return false;
-    BreadWindow = CreateSeeThroughPopup(BreadClass, BreadSize, BreadSize);
-    if (!BreadWindow) return false;
-    // Each window binds to the next unbound record on its first message,
-    // which arrives during its creation: window i gets record i.
-    for (int i = 0; i < ScurrikCount; ++i) {
-        char name[16];
-        CreatureClassName(i, name);
-        const HWND creature = CreateSeeThroughPopup(name, 1, 1);
-        if (!creature) return false;
-        SetWindowPos(creature, HWND_BOTTOM, 0, 0, 1, 1, SWP_HIDEWINDOW | SWP_NOACTIVATE);
-    }
-    DesktopWindow = GetDesktopWindow();
-    PlaceBreadAndEgg();
-    // The workers read DesktopWindow, EggPos and BreadPos: all are set now.
-    const std::uint32_t count = settings.NumberOfScurrik;
-    for (std::uint32_t i = 0; i < count && i < ScurrikCount; ++i) ScurrikTable[i].Start();
-    ShowWindow(MainWindow, SW_HIDE);
-    return true;
-}
-
 // Closes the start-up mutex on every path out of start-up.
 class MutexHolder {
 public:
@@ -141,6 +112,39 @@ public:
 private:
     HANDLE mutex;
 };
+
+bool CreateAppWindows(MutexHolder& guard) {
+    InitCommonControls();
+    MainWindow = CreateWindowExA(WS_EX_TOOLWINDOW, MainClass, MainClass,
+                                 WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, CW_USEDEFAULT,
+                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+                                 Instance, nullptr);
+    if (!MainWindow) return false;
+    // A copy started meanwhile looks only for the main window, and finds it
+    // from now on: it need not wait for the other windows to end (ten copies
+    // started together would otherwise all wait out this whole start-up).
+    guard.Release();
+    EggWindow = CreateSeeThroughPopup(EggClass, EggSize, EggSize);
+    if (!EggWindow) return false;
+    BreadWindow = CreateSeeThroughPopup(BreadClass, BreadSize, BreadSize);
+    if (!BreadWindow) return false;
+    // Each window binds to the next unbound record on its first message,
+    // which arrives during its creation: window i gets record i.
+    for (int i = 0; i < ScurrikCount; ++i) {
+        char name[16];
+        CreatureClassName(i, name);
+        const HWND creature = CreateSeeThroughPopup(name, 1, 1);
+        if (!creature) return false;
+        SetWindowPos(creature, HWND_BOTTOM, 0, 0, 1, 1, SWP_HIDEWINDOW | SWP_NOACTIVATE);
+    }
+    DesktopWindow = GetDesktopWindow();
+    PlaceBreadAndEgg();
+    // The workers read DesktopWindow, EggPos and BreadPos: all are set now.
+    const std::uint32_t count = settings.NumberOfScurrik;
+    for (std::uint32_t i = 0; i < count && i < ScurrikCount; ++i) ScurrikTable[i].Start();
+    ShowWindow(MainWindow, SW_HIDE);
+    return true;
+}
 
 int RunMessageLoop() {
     MSG message;
@@ -164,8 +168,7 @@ int RunProgram(HINSTANCE instance) {
     if (!RegisterWindowClasses(instance)) return 0;
     LoadSettings();
     LoadSprites(Instance);
-    if (!CreateAppWindows()) return 0;
-    guard.Release();
+    if (!CreateAppWindows(guard)) return 0;
 
     if (!settings.HideIcon) ShowTray();
     SetPriorityClass(GetCurrentProcess(), IDLE_PRIORITY_CLASS);

@@ -5,8 +5,12 @@
 
 namespace {
 
+// Shown here: the template is not visible, and the dialog manager would
+// show it only once the main thread's queue runs empty, which it never does
+// while twenty creatures move at a short interval.
 INT_PTR OnInitDialog(HWND window) {
     CenterWindow(window, GetDesktopWindow());
+    ShowWindow(window, SW_SHOW);
     return TRUE;
 }
 

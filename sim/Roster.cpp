@@ -98,7 +98,9 @@ void Scurrik::Start() {
 std::uint32_t Scurrik::Run() {
     for (;;) {
         const HANDLE events[2] = {stopEvent, startleEvent};
-        if (WaitForMultipleObjects(2, events, FALSE, tickInterval) == WAIT_OBJECT_0) return 0;
+        if (WaitForMultipleObjects(2, events, FALSE, TickWait(tickInterval)) == WAIT_OBJECT_0) {
+            return 0;
+        }
         Tick();
     }
 }
@@ -109,10 +111,20 @@ std::uint32_t Scurrik::Run() {
 void Scurrik::StopThread() {
     const HANDLE worker = thread;
     if (!worker) return;
-    SetThreadPriority(worker, THREAD_PRIORITY_NORMAL);
-    SetEvent(stopEvent);
+    RequestStop();
     WaitForSingleObject(worker, INFINITE);
     thread = nullptr;
+}
+
+// Tells a running worker to end, without waiting for it: a stopper that has
+// several records to stop tells them all first, so that the workers still
+// to be stopped stop moving their windows and no longer keep the main thread
+// busy while each stop waits for it.
+void Scurrik::RequestStop() {
+    const HANDLE worker = thread;
+    if (!worker) return;
+    SetThreadPriority(worker, THREAD_PRIORITY_NORMAL);
+    SetEvent(stopEvent);
 }
 
 void Scurrik::Stop() {
@@ -120,6 +132,10 @@ void Scurrik::Stop() {
     state.Exchange(ScurrikState::Unborn);
     SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0,
                  SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+}
+
+DWORD TickWait(std::uint32_t period) {
+    return period == INFINITE ? INFINITE - 1 : period;
 }
 
 int FindScurrikByWindow(HWND window) {

@@ -46,6 +46,7 @@ struct Scurrik {
     void Start();
     void Stop();
     void StopThread();
+    void RequestStop();
     std::uint32_t Run();
 
     // Life cycle.
@@ -131,6 +132,12 @@ HWND NextVisibleBelow(HWND w);
 
 // The shell's desktop window's icon view, looked up afresh.
 HWND FindDesktopIconView();
+
+// The time-out of the worker's wait for a tick period of `period` ms: the
+// period itself, except that a period of 0xFFFFFFFF (an Interval stored as
+// such), which the wait would take for INFINITE, waits the longest finite
+// time instead, so that the creature still ticks at the end of it.
+DWORD TickWait(std::uint32_t period);
 
 // The pauses of the spray run, in ms: the first is min(Interval / 4, 100),
 // each next one the integer part of 1.2 times the one before, as double

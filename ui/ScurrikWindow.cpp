@@ -2,6 +2,7 @@
 // release and the startle of a passing pointer.
 #include "ui/ScurrikWindow.h"
 
+#include "app/Shell.h"
 #include "platform/Random.h"
 #include "sim/Scurrik.h"
 #include "sim/World.h"
@@ -43,7 +44,11 @@ bool OnPaint(Scurrik& record) {
 }
 
 // A click strikes a living creature down. The mouse stays captured for a
-// moment so that the release comes here even after the creature has moved.
+// moment so that the release comes here even after the creature has moved;
+// meanwhile the main thread serves no window, so every creature stands
+// still. Not while the program closes: the stops that the shutdown waits for
+// need the main thread, and clicks queued faster than the pauses pass would
+// hold the end back by 300 ms each.
 bool OnLButtonDown(Scurrik& record) {
     if (record.fate == Fate::Spray) SetCursor(SprayingCursor);
     // Only a creature still Walking or Flying is struck; if its worker has
@@ -52,6 +57,7 @@ bool OnLButtonDown(Scurrik& record) {
     while (IsAlive(seen) && !record.state.CompareExchange(seen, ScurrikState::Stricken)) {
         seen = record.state;
     }
+    if (Closing()) return false;
     SetCapture(record.window);
     Sleep(300);
     ReleaseCapture();

@@ -1,8 +1,12 @@
 #include "Driver.h"
 
+#include <commctrl.h>
 #include <psapi.h>
+#include <shellapi.h>
 
 #include <cstring>
+
+#include "res/resource.h"
 
 namespace e2e {
 
@@ -17,23 +21,37 @@ std::string ProgramPath() {
 
 Program::~Program() {
     if (Running()) Kill();
+    if (mainThread) CloseHandle(mainThread);
     if (process) CloseHandle(process);
 }
 
-bool Program::Start() {
+bool Program::Start(bool suspended) {
     std::string command = "\"" + ProgramPath() + "\"";
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info = {};
-    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &info)) {
+    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE,
+                        suspended ? CREATE_SUSPENDED : 0, nullptr, nullptr, &startup, &info)) {
         return false;
     }
-    CloseHandle(info.hThread);
+    if (mainThread) CloseHandle(mainThread);
+    mainThread = nullptr;
+    if (suspended) {
+        mainThread = info.hThread;
+    } else {
+        CloseHandle(info.hThread);
+    }
     if (process) CloseHandle(process);
     process = info.hProcess;
     processId = info.dwProcessId;
     return true;
+}
+
+void Program::Resume() {
+    if (!mainThread) return;
+    ResumeThread(mainThread);
+    CloseHandle(mainThread);
+    mainThread = nullptr;
 }
 
 bool Program::WaitReady(DWORD timeoutMs) {
@@ -132,6 +150,13 @@ void PutText(const char* name, const char* text) {
     const HKEY key = OpenKey();
     RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
                    static_cast<DWORD>(std::strlen(text) + 1));
+    RegCloseKey(key);
+}
+
+void PutRaw(const char* name, DWORD type, const std::vector<unsigned char>& bytes) {
+    const HKEY key = OpenKey();
+    RegSetValueExA(key, name, 0, type, bytes.empty() ? nullptr : bytes.data(),
+                   static_cast<DWORD>(bytes.size()));
     RegCloseKey(key);
 }
 
@@ -246,6 +271,16 @@ void Drag(POINT from, POINT to, int steps) {
     Pause(100);
 }
 
+void PressLeftAt(int x, int y) {
+    MoveMouse(x, y);
+    Pause(30);
+    SendMouse(MOUSEEVENTF_LEFTDOWN);
+}
+
+void ReleaseLeft() {
+    SendMouse(MOUSEEVENTF_LEFTUP);
+}
+
 void PressKey(WORD virtualKey) {
     INPUT input[2] = {};
     input[0].type = INPUT_KEYBOARD;
@@ -255,12 +290,77 @@ void PressKey(WORD virtualKey) {
     SendInput(2, input, sizeof(INPUT));
 }
 
+namespace {
+
+struct DialogSearch {
+    DWORD processId;
+    const wchar_t* caption;
+    HWND found;
+};
+
+BOOL CALLBACK FindDialog(HWND window, LPARAM data) {
+    auto& search = *reinterpret_cast<DialogSearch*>(data);
+    wchar_t className[32] = {};
+    wchar_t caption[64] = {};
+    GetClassNameW(window, className, 32);
+    GetWindowTextW(window, caption, 64);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == search.processId && IsWindowVisible(window) &&
+        lstrcmpW(className, L"#32770") == 0 && lstrcmpW(caption, search.caption) == 0) {
+        search.found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+HWND ProgramDialog(DWORD processId, const wchar_t* caption) {
+    DialogSearch search = {processId, caption, nullptr};
+    EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND WaitProgramDialog(DWORD processId, const wchar_t* caption, DWORD timeoutMs) {
+    HWND dialog = nullptr;
+    WaitFor([&] { return (dialog = ProgramDialog(processId, caption)) != nullptr; }, timeoutMs);
+    return dialog;
+}
+
+bool WaitProgramDialogGone(DWORD processId, const wchar_t* caption, DWORD timeoutMs) {
+    return WaitFor([&] { return ProgramDialog(processId, caption) == nullptr; }, timeoutMs);
+}
+
+HWND OpenSettingsDialog(DWORD processId) {
+    PostMessageW(MainWindow(), OpenSettingsMsg, 0, 0);
+    return WaitProgramDialog(processId, L"设置");
+}
+
+void PressButton(HWND dialog, int id) {
+    PostMessageW(GetDlgItem(dialog, id), BM_CLICK, 0, 0);
+}
+
+void SetTrackbar(HWND dialog, int id, int position) {
+    SendDlgItemMessageW(dialog, id, TBM_SETPOS, TRUE, position);
+}
+
+bool ChangeCount(DWORD processId, int count) {
+    const HWND dialog = OpenSettingsDialog(processId);
+    if (!dialog) return false;
+    SetTrackbar(dialog, IDC_COUNT, count);
+    PressButton(dialog, IDOK);
+    return WaitProgramDialogGone(processId, L"设置");
+}
+
 HWND TrayWindow() {
     const HWND tray = FindWindowA("__winex11_standalone_tray", nullptr);
     return Visible(tray) ? tray : nullptr;
 }
 
 bool OpenTrayMenu() {
+    // The shell shows its tray window a moment after the first icon arrives.
+    WaitFor([] { return TrayWindow() != nullptr; }, 10000);
     const HWND tray = TrayWindow();
     if (!tray) return false;
     POINT p = {10, 10};
@@ -277,6 +377,70 @@ bool OpenTrayMenu() {
 HWND OpenMenu() {
     const HWND menu = FindWindowA("#32768", nullptr);
     return Visible(menu) ? menu : nullptr;
+}
+
+bool DeleteProgramTrayIcon() {
+    NOTIFYICONDATAA record = {};
+    record.cbSize = NOTIFYICONDATAA_V1_SIZE;
+    record.hWnd = MainWindow();
+    record.uID = 1;
+    return record.hWnd && Shell_NotifyIconA(NIM_DELETE, &record) != FALSE;
+}
+
+void BroadcastTaskbarCreated() {
+    const UINT message = RegisterWindowMessageA("TaskbarCreated");
+    DWORD_PTR result = 0;
+    SendMessageTimeoutA(HWND_BROADCAST, message, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
+}
+
+namespace {
+
+// Written and read on the test thread only (the shell window's procedure).
+int refusedAdds = 0;
+
+LRESULT CALLBACK RefusingShellProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COPYDATA) {
+        // Shell_NotifyIcon hands the shell its request with the NIM_ code.
+        const auto* request = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+        if (request->dwData == NIM_ADD) ++refusedAdds;
+        return FALSE;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+RefusingShell::RefusingShell() {
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASSA c = {};
+        c.lpfnWndProc = RefusingShellProc;
+        c.hInstance = GetModuleHandleA(nullptr);
+        c.lpszClassName = "Shell_TrayWnd";
+        registered = RegisterClassA(&c) != 0;
+    }
+    refusedAdds = 0;
+    // Created last, it lies above the real shell's hidden window in the
+    // z-order, where the search for the tray window looks first.
+    window = CreateWindowExA(0, "Shell_TrayWnd", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                             GetModuleHandleA(nullptr), nullptr);
+}
+
+RefusingShell::~RefusingShell() {
+    Go();
+}
+
+bool RefusingShell::Found() const {
+    return window && FindWindowExA(nullptr, nullptr, "Shell_TrayWnd", nullptr) == window;
+}
+
+int RefusingShell::Adds() const {
+    return refusedAdds;
+}
+
+void RefusingShell::Go() {
+    if (window) DestroyWindow(window);
+    window = nullptr;
 }
 
 namespace {

@@ -147,6 +147,35 @@ TEST_F(Worker, StopEndsTheWorkerAndLeavesItsHandleOpen) {
     CloseHandle(worker);
 }
 
+TEST(Roster, EveryTickPeriodIsAFiniteWait) {
+    EXPECT_EQ(1u, TickWait(1));
+    EXPECT_EQ(500u, TickWait(500));
+    EXPECT_EQ(0xFFFFFFFEu, TickWait(0xFFFFFFFEu));
+    // An Interval of 0xFFFFFFFF is a period of 49.7 days, not for ever.
+    EXPECT_NE(INFINITE, TickWait(0xFFFFFFFFu));
+    EXPECT_EQ(0xFFFFFFFEu, TickWait(0xFFFFFFFFu));
+}
+
+TEST_F(Worker, ARequestedStopEndsTheWorkerWithoutWaitingForIt) {
+    // What a stopper with many records to stop does first for each of them.
+    record->Start();
+    const HANDLE worker = record->thread;
+    record->state.Exchange(ScurrikState::Walking);
+    record->RequestStop();
+    EXPECT_TRUE(Signalled(record->stopEvent));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(worker, 10000));
+    // The record is left to Stop, which then waits for nothing.
+    EXPECT_EQ(worker, record->thread.Load());
+    EXPECT_EQ(ScurrikState::Walking, record->state.Load());
+    StopAndClose();
+    EXPECT_EQ(ScurrikState::Unborn, record->state.Load());
+
+    Scurrik& fresh = ScurrikTable[18];
+    ASSERT_EQ(nullptr, fresh.thread.Load());
+    fresh.RequestStop();  // nothing to tell
+    EXPECT_EQ(nullptr, fresh.thread.Load());
+}
+
 TEST_F(Worker, AStopAndAStartleTogetherEndTheLoopWithoutATick) {
     // Both events set before the loop waits: the stop is reported first.
     record->Start();
