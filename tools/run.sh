@@ -25,7 +25,10 @@ if [[ -n "${DISPLAY:-}" ]] && xdpyinfo >/dev/null 2>&1; then
   wine_template_make "$prefix"
   export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all
   echo "Scurrik runs on $DISPLAY; choose Close in its tray menu to end it."
-  exec wine "$exe"
+  # Under Wine the program's idle priority class does not reach Linux; the
+  # scheduler's idle class gives it (and its own wineserver) only time that
+  # nothing else wants, as Windows does.
+  exec chrt --idle 0 wine "$exe"
 fi
 
 out="$build/run"
@@ -39,7 +42,7 @@ echo "No display: Scurrik runs on the private display $DISPLAY for ${seconds}s."
 # A desktop in the colour of Windows's. The tray icon sits in Wine's own
 # small tray window at the top left.
 xsetroot -display "$DISPLAY" -solid '#3a6ea5' || true
-wine "$exe" >/dev/null 2>&1 </dev/null &
+chrt --idle 0 wine "$exe" >/dev/null 2>&1 </dev/null &
 wine "$build/bin/ScurrikRemote.exe" wait 30 >/dev/null 2>&1 </dev/null || {
   echo "Scurrik did not start" >&2
   exit 1
