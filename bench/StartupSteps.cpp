@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
     lap();
 
     // Every icon of the module, as the sprite tables and the props load them.
-    EnumResourceNamesA(Instance, MAKEINTRESOURCEA(14) /* RT_GROUP_ICON */, LoadOneIcon, 0);
+    EnumResourceNamesA(Instance, RT_GROUP_ICON, LoadOneIcon, 0);
     lap();
 
     InitCommonControls();
