@@ -81,7 +81,7 @@ wine_session_begin() {
 wine_session_has_explorer() {
   local p
   for p in $(pgrep -u "$(id -u)" -f 'explorer.exe' || true); do
-    if tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
+    if tr '\0' '\n' 2>/dev/null <"/proc/$p/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
       return 0
     fi
   done
