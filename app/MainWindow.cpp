@@ -2,17 +2,25 @@
 // commands, a second copy's request, and the close that ends the loop.
 #include "app/MainWindow.h"
 
+#include "app/FullScreenWatch.h"
 #include "app/Shell.h"
+#include "app/Shutdown.h"
 #include "app/Tray.h"
 #include "res/resource.h"
 #include "settings/AboutDialog.h"
 #include "settings/SettingsDialog.h"
+#include "sim/Scurrik.h"
 
 bool SettingsOpen = false;
 
 namespace {
 
 constexpr int Handled = 0;
+
+// The main window is being destroyed by its own close, which only the end
+// of the shutdown allows; a WM_DESTROY at any other moment was posted from
+// elsewhere and ends nothing. Main thread only.
+bool destroying = false;
 
 LRESULT Default(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(window, message, wParam, lParam);
@@ -21,7 +29,7 @@ LRESULT Default(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 // The settings dialog, never two at a time; owned by the main window when
 // opened from the menu, by nobody for a second copy's request.
 bool RunSettingsDialog(HWND owner) {
-    if (SettingsOpen) return false;
+    if (SettingsOpen || Closing()) return false;
     SettingsOpen = true;
     DialogBoxParamW(Instance, L"CONFIGBOX", owner, SettingsDialogProc, 0);
     SettingsOpen = false;
@@ -29,8 +37,37 @@ bool RunSettingsDialog(HWND owner) {
 }
 
 LRESULT OnDestroy(HWND window, WPARAM wParam, LPARAM lParam) {
-    PostQuitMessage(0);
+    if (destroying) PostQuitMessage(0);
     return Default(window, WM_DESTROY, wParam, lParam);
+}
+
+// Every close request, from whoever it comes (the shutdown's own close at
+// its end, Alt+F4 or Close on the fall-back window, a task manager or a
+// polite kill), is the one orderly shutdown: the window goes only once every
+// creature has been stopped and hidden.
+LRESULT OnClose(HWND window) {
+    if (CreaturesStopped()) {
+        destroying = true;
+        DestroyWindow(window);
+    } else {
+        StartShutdown();
+    }
+    return Handled;
+}
+
+// The session ends: the system may end the process as soon as this
+// returns, so nothing waits here; the settings are saved whenever the
+// dialog confirms them, so nothing is lost.
+LRESULT OnEndSession(HWND window, WPARAM ending, LPARAM lParam) {
+    if (ending) StartShutdown();
+    return Default(window, WM_ENDSESSION, ending, lParam);
+}
+
+// The fall-back window is the program's presence: its own system menu and
+// keyboard are the user's. While hidden, the window is not the user's to
+// restore, maximise, minimise, move or size.
+bool InFallback() {
+    return TrayShown && !TrayAdded;
 }
 
 // A menu choice as a command: Close becomes the orderly shutdown, every other
@@ -54,13 +91,15 @@ LRESULT OnSysCommand(HWND window, WPARAM wParam, LPARAM lParam) {
     if (wParam == IDM_SETTINGS) {
         if (RunSettingsDialog(MainWindow)) return Handled;
     } else if (wParam == IDM_ABOUT) {
-        DialogBoxParamW(Instance, L"ABOUTDLGBOX", MainWindow, AboutDialogProc, 0);
+        if (!Closing()) DialogBoxParamW(Instance, L"ABOUTDLGBOX", MainWindow, AboutDialogProc, 0);
     } else if ((wParam & 0xFFF0) == SC_CLOSE) {
         // Closed here rather than by default processing, which ignores the
         // command while the window is disabled (Wine does), as it is while a
         // dialog it owns is open: the shutdown's close would be lost and the
         // program would never end.
         SendMessageA(window, WM_CLOSE, 0, 0);
+        return Handled;
+    } else if (!InFallback()) {
         return Handled;
     }
     return Default(window, WM_SYSCOMMAND, wParam, lParam);
@@ -82,6 +121,7 @@ LRESULT OnTrayCallback(HWND window, WPARAM wParam, LPARAM lParam) {
 // may post its choice as WM_SYSCOMMAND instead of WM_COMMAND (Wine does),
 // and Close from here must always be the orderly shutdown.
 LRESULT OnShowMenu(HWND window, WPARAM wParam, LPARAM lParam) {
+    if (Closing()) return Default(window, ShowMenuMsg, wParam, lParam);
     POINT cursor = {};
     GetCursorPos(&cursor);
     const HMENU menu = GetSystemMenu(window, FALSE);
@@ -94,13 +134,26 @@ LRESULT OnShowMenu(HWND window, WPARAM wParam, LPARAM lParam) {
     return Default(window, ShowMenuMsg, wParam, lParam);
 }
 
-// The tray's retry while the shell starts; other timers are not ours.
+// The tray's retry while the shell starts, and the look at what is in
+// front; other timers are not ours.
 LRESULT OnTimer(HWND window, WPARAM wParam, LPARAM lParam) {
     if (wParam == RetryTrayTimer) {
         RetryTrayIcon();
         return Handled;
     }
+    if (wParam == FullScreenTimer) {
+        CheckFullScreen();
+        return Handled;
+    }
     return Default(window, WM_TIMER, wParam, lParam);
+}
+
+// A shell that (re)started has a desktop of its own, and knows nothing of
+// the tray icon.
+LRESULT OnTaskbarCreated() {
+    RefreshDesktopIconView();
+    OnShellRestarted();
+    return Handled;
 }
 
 // Explorer broadcasts this registered message whenever it (re)starts.
@@ -119,6 +172,8 @@ LRESULT OnOpenSettings(HWND window, WPARAM wParam, LPARAM lParam) {
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_DESTROY: return OnDestroy(window, wParam, lParam);
+    case WM_CLOSE: return OnClose(window);
+    case WM_ENDSESSION: return OnEndSession(window, wParam, lParam);
     case WM_QUERYOPEN: return 0;  // the minimised fall-back window never opens
     case WM_COMMAND: return OnCommand(window, wParam, lParam);
     case WM_SYSCOMMAND: return OnSysCommand(window, wParam, lParam);
@@ -127,10 +182,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case OpenSettingsMsg: return OnOpenSettings(window, wParam, lParam);
     case WM_TIMER: return OnTimer(window, wParam, lParam);
     default:
-        if (message == TaskbarCreatedMsg() && message != 0) {
-            OnShellRestarted();
-            return Handled;
-        }
+        if (message == TaskbarCreatedMsg() && message != 0) return OnTaskbarCreated();
         return Default(window, message, wParam, lParam);
     }
 }

@@ -1,27 +1,58 @@
 #include "app/Shutdown.h"
 
+#include <atomic>
+
 #include "app/Shell.h"
 #include "settings/Settings.h"
-#include "settings/SettingsDialog.h"
+#include "settings/StopSurplus.h"
 #include "sim/Scurrik.h"
 
 namespace {
 
-// Written on the main thread by StartShutdown; the thread is never waited for.
+// Written on the main thread by StartShutdown; the thread is never waited
+// for, except by the main thread after its loop.
 HANDLE ShutdownThread = nullptr;
+
+// A shutdown has begun (StartShutdown, or the stop after the loop): no other
+// starts. Main thread only.
+bool shutdownBegun = false;
 
 // Set on the main thread when the shutdown starts or the loop has ended.
 bool closing = false;
 
-// Stops every running creature, records 0 to NumberOfScurrik - 1 in order,
-// and waits for their workers. Never on the main thread: a worker may be
-// waiting for the main thread inside a window call, and Stop hides the
-// window, which needs the main thread too.
-void StopAllCreatures() {
+// Set by the shutdown thread once every creature is stopped, just before it
+// asks the main window to close; read by the main window's close.
+std::atomic<bool> creaturesStopped{false};
+
+// Waits until a thread has ended. The main thread serves its windows
+// meanwhile: the workers' window calls complete only when it handles their
+// messages. False when the wait itself failed.
+bool AwaitEnd(HANDLE thread, bool serveWindows) {
+    if (!serveWindows) return WaitForSingleObject(thread, INFINITE) == WAIT_OBJECT_0;
+    for (;;) {
+        const DWORD woke = MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_ALLINPUT);
+        if (woke == WAIT_OBJECT_0) return true;
+        if (woke != WAIT_OBJECT_0 + 1) return false;
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    }
+}
+
+DWORD WINAPI ShutdownProc(void*) {
+    StopAllCreatures(false);
+    creaturesStopped.store(true);
+    PostMessageA(MainWindow, WM_SYSCOMMAND, SC_CLOSE, 0);
+    return 0;
+}
+
+}  // namespace
+
+bool StopAllCreatures(bool serveWindows) {
     // A stop of surplus creatures from the settings dialog finishes first,
     // and none starts afterwards, so that no record is stopped by two threads
     // and no handle is closed while another thread waits on it.
-    FinishPendingStops();
+    const HANDLE stopper = EndCountChanges();
+    if (stopper && !AwaitEnd(stopper, serveWindows)) return false;
     HANDLE waitList[ScurrikCount] = {};
     DWORD waiting = 0;
     const std::uint32_t count = settings.NumberOfScurrik;
@@ -35,64 +66,44 @@ void StopAllCreatures() {
         // lowered by a dialog just as the shutdown began had no stopper left
         // to stop them: those are stopped here too.
         if (i >= count && !worker) continue;
-        if (worker) waitList[waiting++] = worker;
+        if (worker) {
+            waitList[waiting++] = worker;
+            // Stop then waits for nothing: on the main thread its own wait
+            // would keep the worker's window calls from being served.
+            if (!AwaitEnd(worker, serveWindows)) return false;
+        }
         record.Stop();
     }
     // Stop has waited for each worker already: this returns at once.
     if (waiting > 0) WaitForMultipleObjects(waiting, waitList, TRUE, INFINITE);
     for (DWORD i = 0; i < waiting; ++i) CloseHandle(waitList[i]);
+    return true;
 }
-
-DWORD WINAPI ShutdownProc(void*) {
-    StopAllCreatures();
-    PostMessageA(MainWindow, WM_SYSCOMMAND, SC_CLOSE, 0);
-    return 0;
-}
-
-DWORD WINAPI StopAfterLoopProc(void*) {
-    StopAllCreatures();
-    return 0;
-}
-
-// Waits for a thread while serving this thread's windows: the workers' window
-// calls complete only when the main thread handles their messages.
-void WaitServingWindows(HANDLE thread) {
-    while (MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_ALLINPUT) ==
-           WAIT_OBJECT_0 + 1) {
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-    }
-}
-
-bool AnyCreatureRuns() {
-    for (const Scurrik& record : ScurrikTable) {
-        if (record.thread) return true;
-    }
-    return false;
-}
-
-}  // namespace
 
 // Only the first request starts a shutdown: two stopping threads would stop
-// the same records at once and close the same handles twice.
+// the same records at once and close the same handles twice. Where no
+// thread can be made, the loop ends instead, and the stop after it does the
+// work on this thread.
 void StartShutdown() {
     closing = true;
-    if (ShutdownThread) return;
-    const HANDLE thread = CreateThread(nullptr, 0, ShutdownProc, nullptr, 0, nullptr);
-    ShutdownThread = thread;
+    if (shutdownBegun) return;
+    shutdownBegun = true;
+    ShutdownThread = CreateThread(nullptr, 0, ShutdownProc, nullptr, 0, nullptr);
+    if (!ShutdownThread) PostQuitMessage(0);
 }
 
 bool Closing() {
     return closing;
 }
 
-void StopCreaturesAfterLoop() {
+bool CreaturesStopped() {
+    return creaturesStopped.load();
+}
+
+bool StopCreaturesAfterLoop() {
     closing = true;
-    // A shutdown under way (a direct close may overtake it) finishes first.
-    if (ShutdownThread) WaitServingWindows(ShutdownThread);
-    if (!AnyCreatureRuns()) return;
-    const HANDLE stopper = CreateThread(nullptr, 0, StopAfterLoopProc, nullptr, 0, nullptr);
-    if (!stopper) return;
-    WaitServingWindows(stopper);
-    CloseHandle(stopper);
+    shutdownBegun = true;
+    // A shutdown under way (a quit message may overtake it) finishes first.
+    if (ShutdownThread && !AwaitEnd(ShutdownThread, true)) return false;
+    return StopAllCreatures(true);
 }

@@ -3,6 +3,21 @@
 // is closed.
 #pragma once
 
-// Stops every running creature while pumping messages, for the close that
-// reached the main window directly. Main thread, after the message loop.
-void StopCreaturesAfterLoop();
+// The shutdown thread has stopped every creature and asked the main window
+// to close: the window may go now. Main thread.
+bool CreaturesStopped();
+
+// Stops every running creature, records 0 to NumberOfScurrik - 1 in index
+// order and any record above the count that still runs. On the shutdown
+// thread it simply waits for each worker; on the main thread
+// (serveWindows) it serves the creature windows while it waits, since a
+// worker may be waiting for the main thread inside a window call. Answers
+// false when a wait failed, so that a worker may still run.
+bool StopAllCreatures(bool serveWindows);
+
+// Stops every creature that still runs once the message loop has ended some
+// other way than through the orderly shutdown (a quit message from
+// elsewhere), serving the windows meanwhile; a shutdown under way finishes
+// first. Main thread, after the loop. Answers false when it could not be
+// sure that every worker has ended: the records must then not be torn down.
+bool StopCreaturesAfterLoop();

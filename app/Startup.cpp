@@ -8,6 +8,7 @@
 
 #include <commctrl.h>
 
+#include "app/FullScreenWatch.h"
 #include "app/MainWindow.h"
 #include "app/Shutdown.h"
 #include "app/Tray.h"
@@ -82,11 +83,13 @@ bool RegisterWindowClasses(HINSTANCE instance) {
 
 // A see-through popup: layered with the colour key instead of the
 // WS_EX_TRANSPARENT of old, which on a layered window would let every click
-// through and leave the creatures unclickable.
+// through and leave the creatures unclickable. A click or a drag never
+// activates it (WS_EX_NOACTIVATE, and the windows answer MA_NOACTIVATE): the
+// user's window keeps the foreground and the keyboard focus.
 HWND CreateSeeThroughPopup(const char* className, int width, int height) {
-    const HWND window = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_LAYERED, className, className,
-                                        WS_POPUP, 0, 0, width, height, nullptr, nullptr, Instance,
-                                        nullptr);
+    const HWND window = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_LAYERED | WS_EX_NOACTIVATE,
+                                        className, className, WS_POPUP, 0, 0, width, height,
+                                        nullptr, nullptr, Instance, nullptr);
     if (window) MakeSeeThrough(window);
     return window;
 }
@@ -146,13 +149,14 @@ bool CreateAppWindows(MutexHolder& guard) {
     return true;
 }
 
-int RunMessageLoop() {
-    MSG message;
+// The program ends with 0 on every path: also when the loop fails, and when
+// a quit message with another code was posted from elsewhere.
+void RunMessageLoop() {
+    MSG message = {};
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
-    return static_cast<int>(message.wParam);
 }
 
 }  // namespace
@@ -160,8 +164,13 @@ int RunMessageLoop() {
 int RunProgram(HINSTANCE instance) {
     MutexHolder guard;
     // Another copy runs: it opens its settings dialog, and this one ends.
+    // The user started this copy, so it may hand the foreground on: the
+    // dialog then opens in front of the active window, not behind it.
     if (const HWND running = FindWindowA(MainClass, nullptr)) {
         guard.Release();
+        DWORD runningProcess = 0;
+        GetWindowThreadProcessId(running, &runningProcess);
+        if (runningProcess) AllowSetForegroundWindow(runningProcess);
         PostMessageA(running, OpenSettingsMsg, 0, 0);
         return 0;
     }
@@ -171,12 +180,18 @@ int RunProgram(HINSTANCE instance) {
     if (!CreateAppWindows(guard)) return 0;
 
     if (!settings.HideIcon) ShowTray();
+    StartFullScreenWatch(MainWindow);
     SetPriorityClass(GetCurrentProcess(), IDLE_PRIORITY_CLASS);
-    const int exitCode = RunMessageLoop();
-    // A close that reached the main window directly (Alt+F4, or Close on the
-    // minimised fall-back window) ends the loop with creatures still running:
-    // stop them before the records are torn down.
-    StopCreaturesAfterLoop();
+    RunMessageLoop();
+    // The icon goes as the loop ends, before anything else.
     RemoveTray();
-    return exitCode;
+    // A loop that ended other than by the orderly shutdown (a quit message
+    // from elsewhere, a shutdown that found no thread to run on) leaves
+    // creatures running: they are stopped before the records are torn down.
+    // If that cannot be made sure of, the process ends without the teardown,
+    // which would free the lock, events and bounds under a running worker;
+    // nothing is left unsaved (settings are saved when the dialog confirms
+    // them).
+    if (!StopCreaturesAfterLoop()) ExitProcess(0);
+    return 0;
 }

@@ -17,12 +17,6 @@ extern HWND SettingsDialog;
 extern Trackbar CountSlider;
 extern Trackbar SmellSlider;
 
-// For the shutdown thread (never the main thread), before it stops the
-// records below NumberOfScurrik: returns once no record is being stopped for
-// a lowered count any more, the records at or above the count included, and
-// from then on the dialog starts and stops no record.
-void FinishPendingStops();
-
 // The warning shown before the tray icon goes, and its caption.
 extern const wchar_t RemoveTrayText[];
 extern const wchar_t RemoveTrayCaption[];

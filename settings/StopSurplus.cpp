@@ -1,5 +1,5 @@
-// ApplyCreatureCount, StopSurplus and FinishPendingStops: who may start or
-// stop which record, decided under one short lock.
+// ApplyCreatureCount, StopSurplus and EndCountChanges: who may start or stop
+// which record, decided under one short lock.
 #include "settings/StopSurplus.h"
 
 #include "settings/Settings.h"
@@ -23,7 +23,7 @@ bool stopping[ScurrikCount] = {};
 bool stopperActive = false;
 
 // The shutdown has begun: no record is started or restarted any more and no
-// new stopper is created. Set by FinishPendingStops on the shutdown thread.
+// new stopper is created. Set by EndCountChanges for the shutdown.
 bool shuttingDown = false;
 
 // The last stopper's handle. The main thread closes the previous one when it
@@ -33,7 +33,9 @@ HANDLE SurplusThread = nullptr;
 
 // The main thread's message-only window that restarts a record whose stop
 // ended after the count rose above it again. Created by the main thread
-// before the first stopper, which only posts to it.
+// before the first stopper, which only posts to it; no stopper starts
+// without it, since a record that the stopper stopped could then be left
+// stopped for good.
 HWND countWindow = nullptr;
 
 constexpr UINT ApplyCountMsg = WM_APP;
@@ -119,8 +121,10 @@ void ApplyCreatureCount() {
         if (!stopping[i] && !ScurrikTable[i].thread) ScurrikTable[i].Start();
     }
     if (stopperActive || LowestRunningFrom(target) < 0) return;
-    // If the thread cannot be created, the creatures above the count keep
-    // running until the count changes again.
+    // If the window or the thread cannot be made, the creatures above the
+    // count keep running until the count changes again, when both are
+    // tried anew.
+    if (!countWindow) return;
     if (SurplusThread) CloseHandle(SurplusThread);
     SurplusThread = CreateThread(nullptr, 0, StopSurplus, nullptr, 0, nullptr);
     stopperActive = SurplusThread != nullptr;
@@ -140,14 +144,10 @@ DWORD WINAPI StopSurplus(void*) {
     }
 }
 
-void FinishPendingStops() {
-    HANDLE stopper = nullptr;
-    {
-        CountLockHolder hold;
-        shuttingDown = true;
-        stopper = SurplusThread;
-    }
+HANDLE EndCountChanges() {
+    CountLockHolder hold;
+    shuttingDown = true;
     // Also a stopper that has just found its work done may still be on its
     // way out; waiting on an ended thread returns at once.
-    if (stopper) WaitForSingleObject(stopper, INFINITE);
+    return SurplusThread;
 }

@@ -16,10 +16,16 @@
 // Starts every record below NumberOfScurrik that has no worker and is not
 // being stopped, in ascending order, and sets the stopper going when a
 // record at or above the count still runs. Returns at once. Main thread.
-// Does nothing once the shutdown has begun (FinishPendingStops).
+// Does nothing once the shutdown has begun (EndCountChanges).
 void ApplyCreatureCount();
 
 // The stopper thread: stops, lowest first, every running record at or above
 // the current NumberOfScurrik, reading the count afresh before each stop,
 // and ends when there is none. The parameter is unused.
 DWORD WINAPI StopSurplus(void* unused);
+
+// For the shutdown, before it stops the records below NumberOfScurrik
+// itself: from now on the dialog starts and stops no record. Answers the
+// stopper that may still be stopping records at or above the count (null
+// for none), which the caller waits for first; its handle stays open.
+HANDLE EndCountChanges();

@@ -79,10 +79,14 @@ void Scurrik::Tick() {
     }
     tickCount = tickCount + 1;
 
+    // Without hunger nobody is hungry, so no creature steers to the hidden
+    // bread; the food left keeps its value until hunger is back.
     const std::int32_t perMinute = ticksPerMinute;
     if (settings.FeelHunger) {
         satiety = satiety - 1;
         if (satiety < perMinute) hungry = 1;
+    } else {
+        hungry = 0;
     }
 
     if (now > lifetime || satiety < -perMinute) {
@@ -130,7 +134,7 @@ void Scurrik::Hatch() {
     direction = Random() % 8;
     x = EggPos.x;
     y = EggPos.y;
-    reference = DesktopIconView;
+    reference = DesktopIconView.load();
     tickCount = 0;
     age = 0;
     if (settings.Adult) {

@@ -4,6 +4,7 @@
 #include "sim/Scurrik.h"
 
 #include "settings/Settings.h"
+#include "sim/World.h"
 
 // Worker thread. WindowLock keeps the reading of the z-order (the window
 // ahead, the walk below) and the restacking of this creature from interleaving
@@ -28,16 +29,32 @@ void Scurrik::PlaceWindow() {
 
 // A flier over the windows is above all of them. Once it is down again it
 // follows the window just ahead (or, with none there, the first visible one
-// below it) until that is the desktop's icon view; then it belongs under the
-// windows and no longer looks ahead until its next flight.
+// below it) until that is the desktop; then it belongs under the windows and
+// no longer looks ahead until its next flight. While a full-screen program or
+// a presentation is in front, no creature stays above the windows: one that
+// is drops under them at once.
 void Scurrik::UpdateReference() {
+    if (FullScreenInFront) {
+        reference = DesktopIconView.load();
+        return;
+    }
     if (settings.FlyOverWindow && state == ScurrikState::Flying) {
         reference = AboveAllWindows();
         return;
     }
-    if (reference == DesktopIconView) return;
+    const HWND current = reference;
+    if (IsBelowWindows(current)) {
+        // One that rested under an icon view of a shell that has restarted
+        // since belongs under the new one.
+        reference = DesktopIconView.load();
+        return;
+    }
     const HWND ahead = WindowAhead();
-    reference = ahead ? ahead : NextVisibleBelow(window);
+    if (ahead && IsDesktopAhead(ahead)) {
+        reference = DesktopIconView.load();
+    } else {
+        reference = ahead ? ahead : NextVisibleBelow(window);
+    }
 }
 
 // The reference window itself never goes to the window manager: it only
@@ -45,7 +62,7 @@ void Scurrik::UpdateReference() {
 HWND Scurrik::InsertAfter() const {
     const HWND current = reference;
     if (current == AboveAllWindows()) return HWND_TOPMOST;
-    if (current == DesktopIconView) return HWND_BOTTOM;
+    if (IsBelowWindows(current)) return HWND_BOTTOM;
     return HWND_TOPMOST;
 }
 
@@ -55,5 +72,18 @@ HWND NextVisibleBelow(HWND w) {
     for (HWND next = GetWindow(top, GW_HWNDNEXT); next; next = GetWindow(next, GW_HWNDNEXT)) {
         if (IsWindowVisible(next)) return next;
     }
-    return DesktopIconView;
+    return DesktopIconView.load();
+}
+
+// Under Wine, and on Windows before the shell has started, there is no icon
+// view: a creature that reached the bare desktop would otherwise never come
+// down. Where the icons are hidden, a point on the desktop shows the shell's
+// window that holds the icon view, not the view.
+bool IsDesktopAhead(HWND ahead) {
+    if (ahead == DesktopWindow) return true;
+    const HWND iconView = DesktopIconView.load();
+    if (!iconView) return false;
+    if (ahead == iconView) return true;
+    const HWND host = GetAncestor(iconView, GA_ROOT);
+    return host && GetAncestor(ahead, GA_ROOT) == host;
 }

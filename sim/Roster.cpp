@@ -8,7 +8,7 @@
 
 int SharedUsers = 0;
 CRITICAL_SECTION WindowLock;
-HWND DesktopIconView = nullptr;
+std::atomic<HWND> DesktopIconView{nullptr};
 
 // Constructed at static initialisation, records 0 to 19 in order, before the
 // entry point runs; destroyed in reverse order after it returns.
@@ -20,6 +20,13 @@ namespace {
 // word: the window is the record's own `window`, which never changes once
 // bound, so the pair is read and written as a unit.
 Relaxed<int> lookupCache(-1);
+
+// Icon views that the shell had before it restarted, newest first; written
+// by the main thread in RefreshDesktopIconView, read by the workers. A shell
+// restarts rarely; a creature that rested through more restarts than this
+// holds is taken for one that has landed and looks ahead again.
+constexpr int FormerViewCount = 4;
+std::atomic<HWND> formerIconViews[FormerViewCount] = {};
 
 // A worker lives on a few KB of stack; the rest, which Wine has cleared and
 // so made resident, goes back before the first wait.
@@ -56,6 +63,25 @@ HWND FindDesktopIconView() {
     if (!host) return nullptr;
     HWND view = GetWindow(host, GW_CHILD);
     return view ? GetWindow(view, GW_CHILD) : nullptr;
+}
+
+bool IsBelowWindows(HWND reference) {
+    if (reference == DesktopIconView.load()) return true;
+    for (const std::atomic<HWND>& former : formerIconViews) {
+        if (reference == former.load()) return true;
+    }
+    return false;
+}
+
+// The former views are recorded before the new one is published, so that a
+// worker that reads the new view finds the old one among the former.
+void RefreshDesktopIconView() {
+    const HWND found = FindDesktopIconView();
+    const HWND current = DesktopIconView.load();
+    if (found == current) return;
+    for (int i = FormerViewCount - 1; i > 0; --i) formerIconViews[i].store(formerIconViews[i - 1].load());
+    formerIconViews[0].store(current);
+    DesktopIconView.store(found);
 }
 
 Scurrik::Scurrik() {

@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 
 #include "platform/Relaxed.h"
@@ -113,9 +114,22 @@ extern int SharedUsers;
 extern CRITICAL_SECTION WindowLock;
 
 // The desktop's icon view, the z-order sentinel of a creature that rests on
-// the desktop; null where the shell has none (as under Wine). Set once when
-// the first record is constructed.
-extern HWND DesktopIconView;
+// the desktop; null where the shell has none (as under Wine). Looked up when
+// the first record is constructed and again by the main thread whenever the
+// shell restarts (RefreshDesktopIconView); read by every worker. Sequentially
+// consistent, unlike the other shared words: a worker that sees a new icon
+// view must also see the old one among the former views, or a creature
+// resting under the old one would take itself for one above the windows.
+extern std::atomic<HWND> DesktopIconView;
+
+// Whether a creature's `reference` marks it as resting under the windows: it
+// is the icon view, or an icon view that the shell had before it restarted
+// (a creature resting under cover keeps its reference for as long as it
+// rests).
+bool IsBelowWindows(HWND reference);
+
+// Looks the icon view up again after the shell has (re)started; main thread.
+void RefreshDesktopIconView();
 
 // The record index of a creature window, or -1 (also for null). Callable
 // from any worker; answers a repeat of the last window from a one-entry cache.
@@ -129,6 +143,12 @@ inline HWND AboveAllWindows() {
 // The next visible window below w in the z-order, starting from w's
 // top-level ancestor; DesktopIconView when there is none.
 HWND NextVisibleBelow(HWND w);
+
+// Whether the window just ahead of a creature that is coming down from a
+// flight is the desktop: the desktop window itself, the icon view, or
+// another window of the shell's desktop window that holds the icon view
+// (what a point shows where the desktop icons are hidden).
+bool IsDesktopAhead(HWND ahead);
 
 // The shell's desktop window's icon view, looked up afresh.
 HWND FindDesktopIconView();

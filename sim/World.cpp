@@ -14,6 +14,7 @@ HCURSOR SprayingCursor = nullptr;
 HCURSOR SlipperCursor = nullptr;
 
 Relaxed<std::uint32_t> SmellRadiusSq;
+Relaxed<std::uint32_t> FullScreenInFront;
 
 // The radius is taken in 64 bits and the square saturates, so that a large
 // SenseOfSmell (the registry holds any number) gives the widest reach rather

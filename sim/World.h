@@ -40,6 +40,11 @@ extern HCURSOR SlipperCursor;
 // dialog (main thread), always with the same formula; read by SteerToBread.
 extern Relaxed<std::uint32_t> SmellRadiusSq;
 
+// A full-screen program or a presentation is in front: no creature flies
+// over the windows meanwhile. Written by the main thread's watch
+// (app/FullScreenWatch.h), read by every worker's placement.
+extern Relaxed<std::uint32_t> FullScreenInFront;
+
 // The formula above for the current SenseOfSmell and the desktop window's
 // right edge; the square saturates at 0xFFFFFFFF instead of wrapping.
 std::uint32_t ComputeSmellRadiusSq();

@@ -57,28 +57,70 @@ bool OnLButtonDown(HWND window, const Prop& prop, LPARAM lParam) {
     return false;
 }
 
+// The drop shrinks the window to nothing and gives it back its size at its
+// place without its old pixels, so that it and the screen under it are drawn
+// afresh.
+void Drop(HWND window, const Prop& prop) {
+    prop.state.dragging = 0;
+    SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOCOPYBITS | SWP_NOACTIVATE | SWP_NOMOVE);
+    SetWindowPos(window, HWND_BOTTOM, prop.position.x, prop.position.y, prop.size, prop.size,
+                 SWP_NOCOPYBITS | SWP_NOACTIVATE);
+}
+
 // While dragged, the prop carries its pixels along and stays under every
-// application window; hungry creatures read the moving position.
-bool OnMouseMove(HWND window, const Prop& prop) {
+// application window; hungry creatures read the moving position. A move
+// without the left button means the release went elsewhere: the drag ends
+// with the prop where it was last placed.
+bool OnMouseMove(HWND window, const Prop& prop, WPARAM wParam) {
     if (prop.state.dragging != 1) return false;
+    if (!(wParam & MK_LBUTTON)) {
+        Drop(window, prop);
+        ReleaseCapture();
+        return false;
+    }
     FollowCursor(prop);
     SetWindowPos(window, HWND_BOTTOM, prop.position.x, prop.position.y, prop.size, prop.size,
                  SWP_NOACTIVATE);
     return false;
 }
 
-// The drop shrinks the window to nothing and gives it back its size at the
-// final place without its old pixels, so that it and the screen under it are
-// drawn afresh.
+// The drop at the cursor. The drag is over before the capture is let go, so
+// that the capture's end is no lost drag.
 bool OnLButtonUp(HWND window, const Prop& prop) {
     if (prop.state.dragging != 1) return false;
-    ReleaseCapture();
     prop.state.dragging = 0;
+    ReleaseCapture();
     FollowCursor(prop);
-    SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOCOPYBITS | SWP_NOACTIVATE | SWP_NOMOVE);
-    SetWindowPos(window, HWND_BOTTOM, prop.position.x, prop.position.y, prop.size, prop.size,
-                 SWP_NOCOPYBITS | SWP_NOACTIVATE);
+    Drop(window, prop);
     return false;
+}
+
+// Another window took the mouse (a menu, a dialog, another program) in the
+// middle of a drag: the drag ends with the prop where it was last placed,
+// instead of following a pointer whose button is no longer held.
+bool OnCaptureChanged(HWND window, const Prop& prop) {
+    if (prop.state.dragging == 1) Drop(window, prop);
+    return false;
+}
+
+// A press reaches the prop without activating its window: the user's window
+// keeps the foreground and the keyboard focus, and the prop stays under it.
+LRESULT OnMouseActivate() {
+    return MA_NOACTIVATE;
+}
+
+// A close request to a prop is a request to close the program.
+bool OnClose() {
+    StartShutdown();
+    return true;
+}
+
+// Only the program and the user's drag move the props: the system commands
+// that would minimise, maximise, restore, move or size them do nothing;
+// Close is the orderly shutdown.
+bool OnSysCommand(WPARAM wParam) {
+    if ((wParam & 0xFFF0) == SC_CLOSE) StartShutdown();
+    return true;
 }
 
 // One repaint 500 ms after the last system-wide settings change.
@@ -98,11 +140,15 @@ LRESULT PropWndProc(const Prop& prop, HWND window, UINT message, WPARAM wParam, 
     switch (message) {
     case WM_CREATE: handled = OnCreate(prop); break;
     case WM_PAINT: handled = OnPaint(window, prop); break;
+    case WM_MOUSEACTIVATE: return OnMouseActivate();
     case WM_LBUTTONDOWN: handled = OnLButtonDown(window, prop, lParam); break;
-    case WM_MOUSEMOVE: handled = OnMouseMove(window, prop); break;
+    case WM_MOUSEMOVE: handled = OnMouseMove(window, prop, wParam); break;
     case WM_LBUTTONUP: handled = OnLButtonUp(window, prop); break;
+    case WM_CAPTURECHANGED: handled = OnCaptureChanged(window, prop); break;
     case WM_WININICHANGE: handled = OnSettingChange(window, prop); break;
     case WM_TIMER: handled = OnTimer(window, prop); break;
+    case WM_CLOSE: handled = OnClose(); break;
+    case WM_SYSCOMMAND: handled = OnSysCommand(wParam); break;
     default: break;
     }
     return handled ? 0 : DefWindowProcA(window, message, wParam, lParam);

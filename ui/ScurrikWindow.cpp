@@ -46,9 +46,11 @@ bool OnPaint(Scurrik& record) {
 // A click strikes a living creature down. The mouse stays captured for a
 // moment so that the release comes here even after the creature has moved;
 // meanwhile the main thread serves no window, so every creature stands
-// still. Not while the program closes: the stops that the shutdown waits for
-// need the main thread, and clicks queued faster than the pauses pass would
-// hold the end back by 300 ms each.
+// still. Only for a press of the real button (the thread's key state says it
+// is down while its press is handled; a press message that another program
+// posts leaves it up): a burst of posted presses would otherwise hold the
+// main thread for 300 ms each. Not while the program closes either: the
+// stops that the shutdown waits for need the main thread.
 bool OnLButtonDown(Scurrik& record) {
     if (record.fate == Fate::Spray) SetCursor(SprayingCursor);
     // Only a creature still Walking or Flying is struck; if its worker has
@@ -57,11 +59,17 @@ bool OnLButtonDown(Scurrik& record) {
     while (IsAlive(seen) && !record.state.CompareExchange(seen, ScurrikState::Stricken)) {
         seen = record.state;
     }
-    if (Closing()) return false;
+    if (Closing() || GetKeyState(VK_LBUTTON) >= 0) return false;
     SetCapture(record.window);
     Sleep(300);
     ReleaseCapture();
     return false;
+}
+
+// A click reaches the creature without activating its window: the user's
+// window keeps the foreground and the keyboard focus.
+LRESULT OnMouseActivate() {
+    return MA_NOACTIVATE;
 }
 
 bool OnLButtonUp() {
@@ -89,24 +97,52 @@ bool OnSettingChange(Scurrik& record) {
 }
 
 // Hides the window and shows it again without its old pixels; the worker's
-// next update restacks it.
+// next update restacks it. Only a creature that is still out: one that died
+// or was stopped since the change (its worker hides the window before it
+// stores Unborn, a stop the other way round) stays hidden.
 bool OnTimer(Scurrik& record) {
+    KillTimer(record.window, RepaintTimer);
+    if (record.state == ScurrikState::Unborn || !IsWindowVisible(record.window)) return true;
     SetWindowPos(record.window, HWND_BOTTOM, 0, 0, 0, 0,
                  SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
     SetWindowPos(record.window, HWND_BOTTOM, 0, 0, 0, 0,
                  SWP_SHOWWINDOW | SWP_NOCOPYBITS | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
-    KillTimer(record.window, RepaintTimer);
     return true;
 }
 
-// No worker outlives its window. The shutdown has stopped every worker
-// before windows go, so this stop waits for nothing.
+// Whoever asks to close a creature (Alt+F4 after a click, a task manager, a
+// polite kill) asks to close the program: the one orderly shutdown. Default
+// processing would destroy the window while its worker runs.
+bool OnClose() {
+    StartShutdown();
+    return true;
+}
+
+// Only the program moves and sizes its creatures: the system commands that
+// would minimise, maximise, restore, move or size the window do nothing;
+// Close is the orderly shutdown.
+bool OnSysCommand(WPARAM wParam) {
+    if ((wParam & 0xFFF0) == SC_CLOSE) StartShutdown();
+    return true;
+}
+
+// No worker outlives its window, and no window procedure waits for a
+// running worker: the worker is told to stop, and only a worker that has
+// ended already is stopped here. The windows go only as the program ends,
+// after the shutdown has stopped every worker; a WM_DESTROY before that
+// comes from elsewhere and is no destruction.
 bool OnDestroy(Scurrik& record) {
+    if (!Closing()) return false;
+    const HANDLE worker = record.thread;
+    if (worker && WaitForSingleObject(worker, 0) != WAIT_OBJECT_0) {
+        record.RequestStop();
+        return false;
+    }
     record.Stop();
     return false;
 }
 
-bool Dispatch(Scurrik& record, UINT message) {
+bool Dispatch(Scurrik& record, UINT message, WPARAM wParam) {
     switch (message) {
     case WM_PAINT: return OnPaint(record);
     case WM_LBUTTONDOWN: return OnLButtonDown(record);
@@ -114,6 +150,8 @@ bool Dispatch(Scurrik& record, UINT message) {
     case WM_MOUSEMOVE: return OnMouseMove(record);
     case WM_WININICHANGE: return OnSettingChange(record);
     case WM_TIMER: return OnTimer(record);
+    case WM_CLOSE: return OnClose();
+    case WM_SYSCOMMAND: return OnSysCommand(wParam);
     case WM_DESTROY: return OnDestroy(record);
     default: return false;
     }
@@ -127,6 +165,7 @@ LRESULT CALLBACK ScurrikWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
         MessageBoxW(nullptr, L"错误！", L"Scurrik", MB_OK);
         return DefWindowProcA(window, message, wParam, lParam);
     }
-    if (Dispatch(*record, message)) return 0;
+    if (message == WM_MOUSEACTIVATE) return OnMouseActivate();
+    if (Dispatch(*record, message, wParam)) return 0;
     return DefWindowProcA(window, message, wParam, lParam);
 }

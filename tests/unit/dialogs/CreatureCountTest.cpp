@@ -15,6 +15,7 @@
 
 #include "DialogTestSupport.h"
 #include "SettingsFixture.h"
+#include "app/Shell.h"
 #include "settings/Settings.h"
 #include "settings/SettingsDialog.h"
 #include "sim/Scurrik.h"
@@ -48,6 +49,19 @@ protected:
         WorkerIds ids = {};
         for (int i = 0; i < ScurrikCount; ++i) ids.id[i] = WorkerId(i);
         return ids;
+    }
+
+    // After a shutdown: every record stopped, Unborn and hidden, and an OK
+    // that raises the count starts nothing.
+    static void ExpectAllStoppedAndNoneStartedAfterwards() {
+        for (int i = 0; i < ScurrikCount; ++i) {
+            EXPECT_EQ(nullptr, ScurrikTable[i].thread.Load()) << "record " << i;
+            EXPECT_EQ(ScurrikState::Unborn, ScurrikTable[i].state.Load()) << "record " << i;
+            EXPECT_FALSE(IsWindowVisible(ScurrikTable[i].window)) << "record " << i;
+        }
+        ChangeCount(12);
+        PumpPending();
+        EXPECT_TRUE(RunningExactly(0)) << "no start once the shutdown has begun";
     }
 };
 
@@ -136,44 +150,43 @@ TEST_F(CreatureCount, QuickChangesEndWithExactlyTheLastCount) {
     }
 }
 
-// The shutdown waits for the stopper and stops the rest: no worker remains
-// and a later OK starts nothing. The latch is for good, so a child process.
-TEST_F(CreatureCount, FinishPendingStopsWaitsForTheStopperAndEndsAllChanges) {
+// The program's own shutdown (StartShutdown and its thread): it waits for
+// the stopper, stops every record that still runs, those above the count
+// that no stopper stops included, asks the main window to close, and from
+// then on no OK starts a record. The shutdown happens once a run, so each
+// case runs in a child process of its own.
+TEST_F(CreatureCount, TheShutdownStopsEveryRecordAndEndsAllChanges) {
     if (IsChildTestRun()) GTEST_SKIP() << "run by the parent";
-    EXPECT_EQ(0u, RunChildTests(L"CreatureCountShutdown.*"));
+    EXPECT_EQ(0u, RunChildTests(L"CreatureCountShutdown.WithAStopUnderWayAndARestartPending"));
+    EXPECT_EQ(0u, RunChildTests(L"CreatureCountShutdown.WithRecordsAboveTheCountThatNoStopperStops"));
 }
 
 using CreatureCountShutdown = CreatureCount;
 
-DWORD WINAPI FinishThenStop(void* finished) {
-    FinishPendingStops();
-    static_cast<Relaxed<int>*>(finished)->Store(1);
-    for (int i = 0; i < static_cast<int>(settings.NumberOfScurrik); ++i) {
-        const HANDLE worker = ScurrikTable[i].thread;
-        ScurrikTable[i].Stop();
-        if (worker) CloseHandle(worker);
-    }
-    return 0;
-}
-
-TEST_F(CreatureCountShutdown, InChildProcess) {
+TEST_F(CreatureCountShutdown, WithAStopUnderWayAndARestartPending) {
     if (!IsChildTestRun()) GTEST_SKIP() << "runs in a child process of its own";
     StartCreatures(10);
     ChangeCount(4);
     ASSERT_TRUE(StopUnderWay(4));
     ChangeCount(7);  // record 4 waits for a restart
-    Relaxed<int> finished(0);
-    const HANDLE shutdown = CreateThread(nullptr, 0, FinishThenStop, &finished, 0, nullptr);
-    // The shutdown thread cannot pass while the stop of record 4 waits for
-    // this thread; it waits for the stopper, not the reverse.
-    Sleep(200);
-    EXPECT_EQ(0, finished.Load());
-    EXPECT_TRUE(PumpUntil([shutdown] { return WaitForSingleObject(shutdown, 0) == WAIT_OBJECT_0; }));
-    CloseHandle(shutdown);
+    mainWindowClosed = false;
+    StartShutdown();
+    EXPECT_TRUE(PumpUntil([] { return mainWindowClosed; })) << "the shutdown asks the window to close";
     EXPECT_TRUE(PumpUntil([this] { return Settled(0); })) << "no worker outlives the shutdown";
-    ChangeCount(12);
-    PumpUntil([] { return false; }, 0.3);
-    EXPECT_TRUE(RunningExactly(0)) << "no start once the shutdown has begun";
+    ExpectAllStoppedAndNoneStartedAfterwards();
+}
+
+TEST_F(CreatureCountShutdown, WithRecordsAboveTheCountThatNoStopperStops) {
+    if (!IsChildTestRun()) GTEST_SKIP() << "runs in a child process of its own";
+    StartCreatures(10);
+    // The count lowered by an OK just as the shutdown began: the dialog made
+    // no stopper for it, and records 4 to 9 still run.
+    settings.NumberOfScurrik = 4;
+    mainWindowClosed = false;
+    StartShutdown();
+    EXPECT_TRUE(PumpUntil([] { return mainWindowClosed; }));
+    EXPECT_TRUE(PumpUntil([this] { return Settled(0); }));
+    ExpectAllStoppedAndNoneStartedAfterwards();
 }
 
 }  // namespace

@@ -200,18 +200,23 @@ struct HungerCase {
     std::int32_t ticksPerMinute;
     std::int32_t satietyBefore;
     std::int32_t satietyAfter;
+    std::int32_t hungryBefore;
     std::int32_t hungry;
     bool starved;
 };
 
 const HungerCase hungerCases[] = {
-    {"one tick of food above the last minute", 1, 120, 121, 120, 0, false},
-    {"the last minute begins", 1, 120, 120, 119, 1, false},
-    {"starving, at the limit", 1, 120, -119, -120, 1, false},
-    {"starved", 1, 120, -120, -121, 1, true},
-    {"no ticks per minute: food left", 1, 0, 1, 0, 0, false},
-    {"no ticks per minute: hungry and starved at once", 1, 0, 0, -1, 1, true},
-    {"FeelHunger off: food never drops", 0, 120, 100, 100, 0, false},
+    {"one tick of food above the last minute", 1, 120, 121, 120, 0, 0, false},
+    {"the last minute begins", 1, 120, 120, 119, 0, 1, false},
+    {"starving, at the limit", 1, 120, -119, -120, 0, 1, false},
+    {"starved", 1, 120, -120, -121, 0, 1, true},
+    {"no ticks per minute: food left", 1, 0, 1, 0, 0, 0, false},
+    {"no ticks per minute: hungry and starved at once", 1, 0, 0, -1, 0, 1, true},
+    {"FeelHunger off: food never drops", 0, 120, 100, 100, 0, 0, false},
+    // The bread is hidden then: nobody may keep steering to where it was.
+    {"FeelHunger off: a hungry creature is hungry no more, its food kept", 0, 120, 50, 50, 1, 0,
+     false},
+    {"FeelHunger on again: the food kept counts down", 1, 120, 50, 49, 0, 1, false},
 };
 
 TEST_F(LifeCycle, HungerAndStarvationThresholds) {
@@ -219,7 +224,7 @@ TEST_F(LifeCycle, HungerAndStarvationThresholds) {
         SCOPED_TRACE(hc.name);
         settings.FeelHunger = hc.feelHunger;
         Scurrik& c = Alive(400, 300);
-        c.hungry = 0;
+        c.hungry = hc.hungryBefore;
         c.ticksPerMinute = hc.ticksPerMinute;
         c.satiety = hc.satietyBefore;
         c.Tick();

@@ -84,10 +84,6 @@ TEST_F(Placement, AFlierOverTheWindowsStaysAboveThemUntilTheIconViewIsAhead) {
     EXPECT_EQ(child->handle(), c.reference.Load());
     EXPECT_TRUE(creatures[0]->Topmost());
 
-    PlaceAt(c, 620, 250, 6);  // the bare desktop ahead
-    EXPECT_EQ(GetDesktopWindow(), c.reference.Load());
-    EXPECT_TRUE(creatures[0]->Topmost());
-
     PlaceAt(c, 1000, 250, 2);  // nothing ahead, off the screen: the next visible window below
     EXPECT_EQ(app->handle(), c.reference.Load());
     EXPECT_TRUE(creatures[0]->Topmost());
@@ -106,6 +102,90 @@ TEST_F(Placement, AFlierOverTheWindowsStaysAboveThemUntilTheIconViewIsAhead) {
     PlaceAt(c, 350, 250, 2);
     EXPECT_EQ(AboveAllWindows(), c.reference.Load());
     EXPECT_TRUE(creatures[0]->Topmost());
+}
+
+// After a flight, the creature comes down wherever the point ahead shows the
+// desktop: the icon view, the bare desktop window (all there is under Wine,
+// or before the shell has started), or the shell's own window around an icon
+// view that is hidden (desktop icons turned off).
+TEST_F(Placement, ALandedCreatureComesDownWhereverTheDesktopIsAhead) {
+    TestWindow shell(TestWindow::Kind::App, 0, 600, 400, 168);
+    shell.Place(0, 600, 400, 168, HWND_BOTTOM);
+    TestWindow shellView(TestWindow::Kind::Child, 0, 0, 400, 168, shell.handle());
+    shellView.Place(0, 0, 400, 168);
+    TestWindow hiddenIcons(TestWindow::Kind::Child, 0, 0, 400, 168, shellView.handle());
+    SetWindowPos(hiddenIcons.handle(), HWND_TOP, 0, 0, 400, 168, SWP_NOACTIVATE);
+    ASSERT_FALSE(hiddenIcons.Visible());
+
+    struct Case {
+        const char* name;
+        HWND iconView;
+        int x, y;  // the creature heads right; the point ahead is (x + 25, y + 12)
+        HWND ahead;
+    };
+    const Case cases[] = {
+        {"the icon view ahead", iconView->handle(), 680, 250, iconView->handle()},
+        {"the bare desktop ahead, an icon view elsewhere", iconView->handle(), 620, 250,
+         GetDesktopWindow()},
+        {"the bare desktop ahead, no icon view at all", nullptr, 620, 250, GetDesktopWindow()},
+        {"the shell's window ahead, its icon view hidden", hiddenIcons.handle(), 150, 650,
+         shellView.handle()},
+    };
+    settings.FlyOverWindow = 1;
+    for (const Case& dc : cases) {
+        SCOPED_TRACE(dc.name);
+        DesktopIconView = dc.iconView;
+        Scurrik& c = Creature(0, 350, 250, true, ScurrikState::Walking, 2);
+        c.reference = AboveAllWindows();  // just landed
+        creatures[0]->Place(350, 250, 25, 25, HWND_TOPMOST);
+        PlaceAt(c, 350, 250, 2);
+        ASSERT_EQ(app->handle(), c.reference.Load());
+        ASSERT_TRUE(creatures[0]->Topmost());
+
+        ASSERT_EQ(dc.ahead, WindowFromPoint(POINT{dc.x + 25, dc.y + 12}));
+        PlaceAt(c, dc.x, dc.y, 2);
+        EXPECT_EQ(dc.iconView, c.reference.Load());
+        EXPECT_FALSE(creatures[0]->Topmost());
+        PlaceAt(c, 350, 250, 2);  // and under the windows it stays
+        EXPECT_FALSE(creatures[0]->Topmost());
+        EXPECT_TRUE(IsBelow(Own(), app->handle()));
+    }
+}
+
+// The shell that restarts has a new icon view. A creature resting under
+// cover keeps the old one as its reference all the while; it must not take
+// itself for one above the windows when it moves on.
+TEST_F(Placement, AfterTheShellRestartsACreatureUnderTheOldIconViewStaysUnder) {
+    const HWND oldView = iconView->handle();
+    Scurrik& c = Creature(0, 350, 250, true, ScurrikState::Walking, 2);
+    ASSERT_EQ(oldView, c.reference.Load());
+
+    // The new shell: a "WorkerW" top-level window holding the view in its
+    // "SHELLDLL_DefView" child, as the lookup expects to find it.
+    WNDCLASSA workerClass = {};
+    workerClass.lpfnWndProc = DefWindowProcA;
+    workerClass.hInstance = GetModuleHandleA(nullptr);
+    workerClass.lpszClassName = "WorkerW";
+    RegisterClassA(&workerClass);
+    WNDCLASSA viewClass = workerClass;
+    viewClass.lpszClassName = "SHELLDLL_DefView";
+    RegisterClassA(&viewClass);
+    const HWND worker = CreateWindowExA(0, "WorkerW", "", WS_POPUP, 700, 0, 324, 768, nullptr,
+                                        nullptr, GetModuleHandleA(nullptr), nullptr);
+    const HWND defView = CreateWindowExA(0, "SHELLDLL_DefView", "", WS_CHILD | WS_VISIBLE, 0, 0, 324,
+                                         768, worker, nullptr, GetModuleHandleA(nullptr), nullptr);
+    const HWND newView = CreateWindowExA(0, "WorkerW", "", WS_CHILD | WS_VISIBLE, 0, 0, 324, 768,
+                                         defView, nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_EQ(newView, FindDesktopIconView());
+    RefreshDesktopIconView();
+    EXPECT_EQ(newView, DesktopIconView.load());
+    EXPECT_TRUE(IsBelowWindows(oldView)) << "the old view still means under the windows";
+
+    PlaceAt(c, 364, 250, 2);  // moves on under the application window
+    EXPECT_FALSE(creatures[0]->Topmost());
+    EXPECT_TRUE(IsBelow(Own(), app->handle()));
+    EXPECT_EQ(newView, c.reference.Load());
+    DestroyWindow(worker);
 }
 
 TEST_F(Placement, OnceAboveItReturnsByTheWindowAheadWhenNotFlyingOver) {

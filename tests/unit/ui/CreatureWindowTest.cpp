@@ -181,13 +181,72 @@ TEST_F(CreatureWindow, AClickStrikesOnlyALivingCreature) {
     for (const Case& c : cases) {
         record->state.Exchange(c.before);
         record->fate = Fate::Swat;
-        const DWORD start = GetTickCount();
         SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(12, 12));
-        // The mouse is held captured for a moment, whatever the state.
-        EXPECT_GE(GetTickCount() - start, 250u);
         EXPECT_EQ(c.after, record->state.Load()) << static_cast<int>(c.before);
         EXPECT_EQ(nullptr, GetCapture());
     }
+}
+
+// Counts the captures that the creature window gives back (each release of
+// a capture it took sends it WM_CAPTURECHANGED).
+WNDPROC creatureProcedure = nullptr;
+int capturesEnded = 0;
+LRESULT CALLBACK CountingCaptures(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CAPTURECHANGED) ++capturesEnded;
+    return CallWindowProcA(creatureProcedure, window, message, wParam, lParam);
+}
+
+// The press of the real button holds the mouse captured for a moment, so
+// that its release comes to the creature; a press message that another
+// program only sent or posted takes no capture and holds nothing up (a
+// burst of them would otherwise freeze every creature for 300 ms each).
+TEST_F(CreatureWindow, OnlyAPressOfTheRealButtonHoldsTheMouseForAMoment) {
+    creatureProcedure = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CountingCaptures)));
+    record->fate = Fate::Swat;
+
+    record->state.Exchange(ScurrikState::Walking);
+    capturesEnded = 0;
+    SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(12, 12));
+    PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(12, 12));
+    MSG posted;
+    ASSERT_TRUE(PeekMessageA(&posted, window, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE));
+    DispatchMessageA(&posted);
+    EXPECT_EQ(ScurrikState::Stricken, record->state.Load()) << "a press message strikes all the same";
+    EXPECT_EQ(0, capturesEnded) << "but takes no capture";
+
+    record->state.Exchange(ScurrikState::Walking);
+    SetWindowPos(window, HWND_TOPMOST, 100, 100, 25, 25, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    SetCursorPos(112, 112);
+    INPUT press = {};
+    press.type = INPUT_MOUSE;
+    press.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    INPUT release = press;
+    release.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(1, &press, sizeof press);
+    SendInput(1, &release, sizeof release);
+    MSG real = {};
+    const DWORD start = GetTickCount();
+    bool pressed = false;
+    while (!pressed && GetTickCount() - start < 5000) {
+        if (PeekMessageA(&real, window, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE)) {
+            pressed = true;
+        } else {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        }
+    }
+    ASSERT_TRUE(pressed) << "the real press reaches the creature";
+    const DWORD before = GetTickCount();
+    DispatchMessageA(&real);
+    EXPECT_GE(GetTickCount() - before, 250u) << "the mouse is held for a moment";
+    EXPECT_EQ(1, capturesEnded) << "captured, and given back";
+    EXPECT_EQ(nullptr, GetCapture());
+    EXPECT_EQ(ScurrikState::Stricken, record->state.Load());
+
+    MSG rest;
+    while (PeekMessageA(&rest, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&rest);
+    ShowWindow(window, SW_HIDE);
+    SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(creatureProcedure));
 }
 
 TEST_F(CreatureWindow, ThePressShowsTheSprayingCanOnlyForASprayFateAndTheReleaseTheCan) {
@@ -257,6 +316,42 @@ TEST_F(CreatureWindow, ASettingsChangeRepaintsALiveCreatureOnceHalfASecondLater)
     EXPECT_TRUE(IsWindowVisible(window));
     EXPECT_FALSE(KillTimer(window, 1)) << "killed at its first expiry";
     ShowWindow(window, SW_HIDE);
+}
+
+// A creature that dies or is stopped before the repaint comes stays hidden
+// (its worker hides the window, then stores Unborn).
+TEST_F(CreatureWindow, TheRepaintAfterASettingsChangeBringsBackNoCreatureThatHasGone) {
+    struct Case {
+        const char* name;
+        ScurrikState gone;
+    };
+    const Case cases[] = {
+        {"died and vanished", ScurrikState::Unborn},
+        {"hidden at the end of its dying, not yet Unborn", ScurrikState::Dying},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        record->state.Exchange(ScurrikState::Walking);
+        SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0,
+                     SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        SendMessageA(window, WM_WININICHANGE, 0, 0);
+        record->state.Exchange(c.gone);
+        ShowWindow(window, SW_HIDE);
+        MSG message;
+        const DWORD start = GetTickCount();
+        bool fired = false;
+        while (!fired && GetTickCount() - start < 5000) {
+            if (PeekMessageA(&message, window, WM_TIMER, WM_TIMER, PM_REMOVE)) {
+                DispatchMessageA(&message);
+                fired = true;
+            }
+            Sleep(10);
+        }
+        ASSERT_TRUE(fired);
+        EXPECT_FALSE(IsWindowVisible(window)) << "it stays hidden";
+        EXPECT_FALSE(KillTimer(window, 1));
+        ShowWindow(window, SW_HIDE);
+    }
 }
 
 }  // namespace

@@ -107,4 +107,80 @@ TEST_F(Props, ADragFromAPressToAReleaseMovesThePropKeepingTheGrabPoint) {
     ReleaseCapture();
 }
 
+// Another window takes the mouse in the middle of a drag (a menu, a dialog,
+// another program), or a move comes without the left button (its release
+// went elsewhere): the drag ends with the prop where it was last placed, and
+// later moves no longer carry it.
+TEST_F(Props, ADragEndsWhenTheCaptureIsTakenOrTheButtonIsNoLongerHeld) {
+    const HWND other = MakeProp("TestCaptureTaker", DefWindowProcA, 10);
+    struct Case {
+        const char* name;
+        HWND window;
+        SharedPoint& position;
+        int size;
+        bool captureTaken;
+    };
+    const Case cases[] = {
+        {"egg, capture taken", EggWindow, EggPos, EggSize, true},
+        {"bread, capture taken", BreadWindow, BreadPos, BreadSize, true},
+        {"egg, moved without the button", EggWindow, EggPos, EggSize, false},
+        {"bread, moved without the button", BreadWindow, BreadPos, BreadSize, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetWindowPos(c.window, HWND_BOTTOM, 50, 60, c.size, c.size, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+        SendMessageA(c.window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 7));
+        ASSERT_EQ(c.window, GetCapture());
+        SetCursorPos(200, 150);
+        SendMessageA(c.window, WM_MOUSEMOVE, MK_LBUTTON, 0);
+        if (c.captureTaken) {
+            SetCapture(other);
+        } else {
+            SetCursorPos(260, 180);
+            SendMessageA(c.window, WM_MOUSEMOVE, 0, 0);
+            EXPECT_NE(c.window, GetCapture()) << "the prop lets the mouse go";
+        }
+        RECT r = {};
+        GetWindowRect(c.window, &r);
+        EXPECT_EQ(195, r.left) << "where it was last placed";
+        EXPECT_EQ(143, r.top);
+        EXPECT_EQ(c.size, r.right - r.left);
+        EXPECT_EQ(195, c.position.x.Load());
+        EXPECT_EQ(143, c.position.y.Load());
+
+        SetCursorPos(400, 400);
+        SendMessageA(c.window, WM_MOUSEMOVE, MK_LBUTTON, 0);
+        SendMessageA(c.window, WM_LBUTTONUP, 0, 0);
+        GetWindowRect(c.window, &r);
+        EXPECT_EQ(195, r.left) << "the drag is over";
+        EXPECT_EQ(143, r.top);
+        EXPECT_EQ(195, c.position.x.Load());
+        ReleaseCapture();
+    }
+    DestroyWindow(other);
+}
+
+// Only the program and the user's drag place the props and creatures: the
+// system commands that would maximise, minimise or restore them, as another
+// program may send, change nothing. A click does not activate them.
+TEST_F(Props, SystemCommandsFromElsewhereLeaveThePropsAsTheyAre) {
+    for (HWND prop : {EggWindow, BreadWindow}) {
+        SetWindowPos(prop, HWND_BOTTOM, 70, 80, 0, 0, SWP_SHOWWINDOW | SWP_NOSIZE | SWP_NOACTIVATE);
+        RECT before = {};
+        GetWindowRect(prop, &before);
+        for (WPARAM command : {WPARAM{SC_MAXIMIZE}, WPARAM{SC_MINIMIZE}, WPARAM{SC_RESTORE}}) {
+            SCOPED_TRACE(command);
+            SendMessageA(prop, WM_SYSCOMMAND, command, 0);
+            RECT after = {};
+            GetWindowRect(prop, &after);
+            EXPECT_TRUE(EqualRect(&before, &after));
+            EXPECT_FALSE(IsIconic(prop));
+            EXPECT_FALSE(IsZoomed(prop));
+            EXPECT_TRUE(IsWindowVisible(prop));
+        }
+        EXPECT_EQ(MA_NOACTIVATE, SendMessageA(prop, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(prop),
+                                              MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)));
+    }
+}
+
 }  // namespace

@@ -1,0 +1,56 @@
+#include "app/FullScreenWatch.h"
+
+#include <shellapi.h>
+
+#include "sim/World.h"
+
+namespace {
+
+bool ShellSaysBusy() {
+    QUERY_USER_NOTIFICATION_STATE state = QUNS_ACCEPTS_NOTIFICATIONS;
+    if (FAILED(SHQueryUserNotificationState(&state))) return false;
+    return state == QUNS_BUSY || state == QUNS_RUNNING_D3D_FULL_SCREEN ||
+           state == QUNS_PRESENTATION_MODE;
+}
+
+bool HasClass(HWND window, const char* className) {
+    char name[32] = {};
+    return GetClassNameA(window, name, sizeof name) > 0 && lstrcmpiA(name, className) == 0;
+}
+
+// The desktop itself covers every monitor and is the foreground window
+// when the user has clicked on it.
+bool IsDesktop(HWND window) {
+    return window == GetDesktopWindow() || window == GetShellWindow() ||
+           HasClass(window, "Progman") || HasClass(window, "WorkerW");
+}
+
+bool CoversItsMonitor(HWND window) {
+    const HMONITOR monitor = MonitorFromWindow(window, MONITOR_DEFAULTTONULL);
+    MONITORINFO info = {};
+    info.cbSize = sizeof info;
+    if (!monitor || !GetMonitorInfoA(monitor, &info)) return false;
+    RECT own = {};
+    GetWindowRect(window, &own);
+    const RECT& screen = info.rcMonitor;
+    return own.left <= screen.left && own.top <= screen.top && own.right >= screen.right &&
+           own.bottom >= screen.bottom;
+}
+
+}  // namespace
+
+void StartFullScreenWatch(HWND mainWindow) {
+    SetTimer(mainWindow, FullScreenTimer, FullScreenPeriod, nullptr);
+}
+
+void CheckFullScreen() {
+    FullScreenInFront = FullScreenProgramInFront() ? 1u : 0u;
+}
+
+bool FullScreenProgramInFront() {
+    if (ShellSaysBusy()) return true;
+    const HWND front = GetForegroundWindow();
+    if (!front || IsDesktop(front)) return false;
+    if (!IsWindowVisible(front) || IsIconic(front) || IsZoomed(front)) return false;
+    return CoversItsMonitor(front);
+}
