@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "app/Shell.h"
+#include "app/Tray.h"
 #include "settings/Settings.h"
 #include "settings/StopSurplus.h"
 #include "sim/Scurrik.h"
@@ -106,4 +107,9 @@ bool StopCreaturesAfterLoop() {
     // A shutdown under way (a quit message may overtake it) finishes first.
     if (ShutdownThread && !AwaitEnd(ShutdownThread, true)) return false;
     return StopAllCreatures(true);
+}
+
+void FinishAfterLoop() {
+    RemoveTray();
+    if (!StopCreaturesAfterLoop()) ExitProcess(0);
 }

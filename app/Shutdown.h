@@ -21,3 +21,11 @@ bool StopAllCreatures(bool serveWindows);
 // first. Main thread, after the loop. Answers false when it could not be
 // sure that every worker has ended: the records must then not be torn down.
 bool StopCreaturesAfterLoop();
+
+// What follows the message loop: the tray icon goes first, then every
+// creature that still runs is stopped (StopCreaturesAfterLoop). Where that
+// cannot be made sure of, the process ends at once without its teardown,
+// which would free the lock, the events and the screen bounds under a
+// running worker; nothing is left unsaved (settings are saved when the
+// dialog confirms them). Main thread.
+void FinishAfterLoop();

@@ -183,15 +183,9 @@ int RunProgram(HINSTANCE instance) {
     StartFullScreenWatch(MainWindow);
     SetPriorityClass(GetCurrentProcess(), IDLE_PRIORITY_CLASS);
     RunMessageLoop();
-    // The icon goes as the loop ends, before anything else.
-    RemoveTray();
     // A loop that ended other than by the orderly shutdown (a quit message
     // from elsewhere, a shutdown that found no thread to run on) leaves
     // creatures running: they are stopped before the records are torn down.
-    // If that cannot be made sure of, the process ends without the teardown,
-    // which would free the lock, events and bounds under a running worker;
-    // nothing is left unsaved (settings are saved when the dialog confirms
-    // them).
-    if (!StopCreaturesAfterLoop()) ExitProcess(0);
+    FinishAfterLoop();
     return 0;
 }

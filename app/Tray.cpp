@@ -23,11 +23,10 @@ constexpr int RetryCount = 10;
 // Tries left while the shell is still starting; main thread only.
 int retriesLeft = 0;
 
-// From the fall-back to the icon, once the shell has taken it.
-void ReplaceFallbackWithIcon() {
-    ShowWindow(MainWindow, SW_HIDE);
-    TrayAdded = true;
-}
+// The layout the system menu has now; main thread only.
+enum class MenuLayout { Standard, Tray, Fallback };
+MenuLayout menuLayout = MenuLayout::Standard;
+
 const wchar_t SettingsItem[] = L"设置(&S)";
 const wchar_t AboutItem[] = L"关于(&A)";
 
@@ -60,6 +59,55 @@ void ApplyFallbackLayout(HMENU menu) {
     InsertMenuW(menu, 0, MF_BYPOSITION | MF_STRING, IDM_SETTINGS, SettingsItem);
 }
 
+// The menu of a hidden window offers no Move, Size, Minimize or Maximize
+// (Move and Size would start a loop on an invisible window): once the icon
+// is in the tray, the menu is the tray layout, also where the first
+// ShowTray had to fall back. The fall-back keeps whatever layout it finds.
+void PrepareMenu(bool iconAdded) {
+    if (iconAdded && menuLayout == MenuLayout::Fallback) {
+        GetSystemMenu(MainWindow, TRUE);  // back to the standard system menu
+        menuLayout = MenuLayout::Standard;
+    }
+    if (menuLayout != MenuLayout::Standard) return;
+    const HMENU menu = GetSystemMenu(MainWindow, FALSE);
+    if (iconAdded) {
+        ApplyTrayLayout(menu);
+        menuLayout = MenuLayout::Tray;
+    } else {
+        ApplyFallbackLayout(menu);
+        menuLayout = MenuLayout::Fallback;
+    }
+    MenuPrepared = true;
+}
+
+// The icon is in the tray: the main window hides, its menu is the tray's.
+void ShowIcon() {
+    KillTimer(MainWindow, RetryTrayTimer);
+    ShowWindow(MainWindow, SW_HIDE);
+    PrepareMenu(true);
+    TrayAdded = true;
+}
+
+// No notification area: the minimised main window offers the menu, and the
+// shell, which may still be starting (a program started with the session),
+// is asked again for a few seconds.
+void ShowFallback() {
+    ShowWindow(MainWindow, SW_MINIMIZE);
+    PrepareMenu(false);
+    TrayAdded = false;
+    retriesLeft = RetryCount;
+    SetTimer(MainWindow, RetryTrayTimer, RetryPeriod, nullptr);
+}
+
+// Whether the shell holds the program's icon: a change of it succeeds only
+// then.
+bool ShellHoldsIcon() {
+    NOTIFYICONDATAA record = TrayRecord(MainWindow);
+    record.uFlags = NIF_TIP;
+    lstrcpynA(record.szTip, "Scurrik", sizeof record.szTip);
+    return Shell_NotifyIconA(NIM_MODIFY, &record) != FALSE;
+}
+
 }  // namespace
 
 bool AddTrayIcon(HWND window) {
@@ -80,28 +128,15 @@ void DeleteTrayIcon(HWND window) {
     Shell_NotifyIconA(NIM_DELETE, &record);
 }
 
+// A refused add is tried again for a few seconds whoever made it, the
+// dialog's included: a tray box cleared while the shell is still starting
+// meets the same shell as a start-up does.
 void ShowTray() {
     if (TrayShown) return;
-    const HMENU menu = GetSystemMenu(MainWindow, FALSE);
     if (AddTrayIcon(MainWindow)) {
-        ShowWindow(MainWindow, SW_HIDE);
-        if (!MenuPrepared) {
-            ApplyTrayLayout(menu);
-            MenuPrepared = true;
-        }
-        TrayAdded = true;
+        ShowIcon();
     } else {
-        // No notification area: the minimised main window offers the menu.
-        ShowWindow(MainWindow, SW_MINIMIZE);
-        if (!MenuPrepared) {
-            ApplyFallbackLayout(menu);
-            MenuPrepared = true;
-        }
-        TrayAdded = false;
-        // The shell may still be starting (a program started with the
-        // session): try again for a few seconds.
-        retriesLeft = RetryCount;
-        SetTimer(MainWindow, RetryTrayTimer, RetryPeriod, nullptr);
+        ShowFallback();
     }
     TrayShown = true;
 }
@@ -122,23 +157,18 @@ void RetryTrayIcon() {
         KillTimer(MainWindow, RetryTrayTimer);
         return;
     }
-    if (AddTrayIcon(MainWindow)) {
-        KillTimer(MainWindow, RetryTrayTimer);
-        ReplaceFallbackWithIcon();
-    }
+    if (AddTrayIcon(MainWindow)) ShowIcon();
 }
 
+// A shell that restarted knows nothing of the icon; one that still holds it
+// (the broadcast came from elsewhere) keeps it as it is. A shell that
+// refuses it gets the fall-back and its retries, as at start-up.
 void OnShellRestarted() {
     if (!TrayShown) return;
-    if (TrayAdded) {
-        // A shell that restarted knows nothing of the icon; should it still
-        // hold it (a broadcast from elsewhere), the add fails harmlessly.
-        if (!AddTrayIcon(MainWindow)) {
-            DeleteTrayIcon(MainWindow);
-            AddTrayIcon(MainWindow);
-        }
-    } else if (AddTrayIcon(MainWindow)) {
-        KillTimer(MainWindow, RetryTrayTimer);
-        ReplaceFallbackWithIcon();
+    if (TrayAdded && ShellHoldsIcon()) return;
+    if (AddTrayIcon(MainWindow)) {
+        ShowIcon();
+    } else {
+        ShowFallback();
     }
 }

@@ -9,15 +9,11 @@
 
 #include "platform/Random.h"
 #include "settings/Settings.h"
+#include "sim/ProbePoints.h"
 #include "sim/ScreenBounds.h"
 #include "sim/World.h"
 
 namespace {
-
-struct Offset {
-    std::int32_t dx;
-    std::int32_t dy;
-};
 
 // Headings: 0 up, then clockwise in 45 degree steps.
 constexpr int Up = 0;
@@ -39,21 +35,6 @@ constexpr Offset WalkStepsYoung[8] = {{0, -5}, {4, -4}, {5, 0},  {4, 4},
                                       {0, 5},  {-4, 4}, {-5, 0}, {-4, -4}};
 constexpr Offset FastStepsYoung[8] = {{0, -10}, {7, -7}, {10, 0},  {7, 7},
                                       {0, 10},  {-7, 7}, {-10, 0}, {-7, -7}};
-
-// The two points of the head-and-tail probe, from the window's top-left
-// corner; the tail of a heading is the head of the opposite one.
-constexpr Offset HeadPointsAdult[8] = {{12, 7},  {16, 8},  {18, 12}, {16, 16},
-                                       {12, 18}, {8, 16},  {7, 12},  {8, 8}};
-constexpr Offset TailPointsAdult[8] = {{12, 18}, {8, 16},  {7, 12},  {8, 8},
-                                       {12, 7},  {16, 8},  {18, 12}, {16, 16}};
-constexpr Offset HeadPointsYoung[8] = {{7, 4},  {11, 4}, {12, 7}, {11, 11},
-                                       {7, 12}, {4, 11}, {4, 7},  {4, 4}};
-constexpr Offset TailPointsYoung[8] = {{7, 12}, {4, 11}, {4, 7},  {4, 4},
-                                       {7, 4},  {11, 4}, {12, 7}, {11, 11}};
-
-// The single point of the centre probe. The young one is 7, not 8.
-constexpr Offset CentreAdult = {12, 12};
-constexpr Offset CentreYoung = {7, 7};
 
 // A creature comes this close (in whole pixels, centre to centre) to the
 // bread when it reaches it over another creature's back.

@@ -150,6 +150,50 @@ TEST_F(CreatureCount, QuickChangesEndWithExactlyTheLastCount) {
     }
 }
 
+// The stopper tells the main thread through a message window when a record
+// it stopped must run again. Without that window no stopper starts, so that
+// no record is left stopped that should run: the records above the count
+// run on until the window can be made. A process of its own, whose first
+// window of that class cannot be created.
+TEST_F(CreatureCount, WithoutItsMessageWindowNoRecordIsLeftStoppedThatShouldRun) {
+    if (IsChildTestRun()) GTEST_SKIP() << "run by the parent";
+    EXPECT_EQ(0u, RunChildTests(L"CreatureCountWithoutWindow.*"));
+}
+
+using CreatureCountWithoutWindow = CreatureCount;
+
+LRESULT CALLBACK RefuseCreation(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) return FALSE;
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST_F(CreatureCountWithoutWindow, InChildProcess) {
+    if (!IsChildTestRun()) GTEST_SKIP() << "runs in a child process of its own";
+    // Registered first, this class is the one the program's window would
+    // get, and no window of it can be made.
+    WNDCLASSW refusing = {};
+    refusing.lpfnWndProc = RefuseCreation;
+    refusing.hInstance = GetModuleHandleW(nullptr);
+    refusing.lpszClassName = L"ScurrikCount";
+    ASSERT_NE(0, RegisterClassW(&refusing));
+
+    StartCreatures(10);
+    ChangeCount(4);
+    // A stopper would have record 4's stop under way by now.
+    WaitUntil([] { return !ScurrikTable[4].thread; }, 1);
+    ChangeCount(7);
+    PumpUntil([] { return false; }, 1);
+    for (int i = 0; i < 7; ++i) {
+        const HANDLE worker = ScurrikTable[i].thread;
+        EXPECT_TRUE(worker && WaitForSingleObject(worker, 0) == WAIT_TIMEOUT) << "record " << i << " runs";
+    }
+
+    // Once the window can be made, the next change applies in full.
+    ASSERT_TRUE(UnregisterClassW(L"ScurrikCount", GetModuleHandleW(nullptr)));
+    ChangeCount(7);
+    EXPECT_TRUE(PumpUntil([this] { return Settled(7); }));
+}
+
 // The program's own shutdown (StartShutdown and its thread): it waits for
 // the stopper, stops every record that still runs, those above the count
 // that no stopper stops included, asks the main window to close, and from

@@ -1,0 +1,174 @@
+#include "AppTestSupport.h"
+
+#include <shellapi.h>
+
+#include "app/MainWindow.h"
+#include "app/Shell.h"
+#include "settings/Settings.h"
+#include "sim/Scurrik.h"
+#include "sim/World.h"
+
+std::vector<Event> events;
+
+namespace {
+
+int clock = 0;
+
+void Log(Event::Kind kind, int record) {
+    events.push_back({kind, record, ++clock});
+}
+
+// The one fake tray alive; this thread only.
+struct TrayState {
+    bool accepting = false;
+    bool holds = false;
+    int adds = 0;
+    int modifies = 0;
+    int deletes = 0;
+} tray;
+
+LRESULT CALLBACK FakeTrayProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_COPYDATA) return DefWindowProcA(window, message, wParam, lParam);
+    // Shell_NotifyIcon hands the shell its request with the NIM_ code.
+    switch (reinterpret_cast<const COPYDATASTRUCT*>(lParam)->dwData) {
+    case NIM_ADD:
+        ++tray.adds;
+        Log(Event::Kind::TrayAdd, -1);
+        if (!tray.accepting || tray.holds) return FALSE;
+        tray.holds = true;
+        return TRUE;
+    case NIM_MODIFY:
+        ++tray.modifies;
+        Log(Event::Kind::TrayModify, -1);
+        return tray.holds ? TRUE : FALSE;
+    case NIM_DELETE:
+        ++tray.deletes;
+        Log(Event::Kind::TrayDelete, -1);
+        if (!tray.holds) return FALSE;
+        tray.holds = false;
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+LRESULT CALLBACK LoggingCreatureProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_WINDOWPOSCHANGED &&
+        (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_HIDEWINDOW)) {
+        for (int i = 0; i < ScurrikCount; ++i) {
+            if (ScurrikTable[i].window == window) Log(Event::Kind::CreatureHidden, i);
+        }
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+HWND MakeWindow(const char* className, WNDPROC procedure, DWORD style, int size) {
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = className;
+    RegisterClassA(&windowClass);
+    return CreateWindowExA(WS_EX_TOOLWINDOW, className, className, style, 0, 0, size, size, nullptr,
+                           nullptr, GetModuleHandleA(nullptr), nullptr);
+}
+
+}  // namespace
+
+FakeTray::FakeTray(bool accepting) {
+    tray = TrayState();
+    tray.accepting = accepting;
+    static const bool registered = [] {
+        WNDCLASSA windowClass = {};
+        windowClass.lpfnWndProc = FakeTrayProc;
+        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.lpszClassName = "Shell_TrayWnd";
+        return RegisterClassA(&windowClass) != 0;
+    }();
+    (void)registered;
+    window = CreateWindowExA(0, "Shell_TrayWnd", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                             GetModuleHandleA(nullptr), nullptr);
+}
+
+FakeTray::~FakeTray() {
+    DestroyWindow(window);
+}
+
+void FakeTray::Accept(bool accepting) {
+    tray.accepting = accepting;
+}
+
+void FakeTray::Restart(bool accepting) {
+    tray.accepting = accepting;
+    tray.holds = false;
+}
+
+bool FakeTray::Holds() const {
+    return tray.holds;
+}
+
+int FakeTray::Requests(Event::Kind kind) const {
+    switch (kind) {
+    case Event::Kind::TrayAdd: return tray.adds;
+    case Event::Kind::TrayModify: return tray.modifies;
+    case Event::Kind::TrayDelete: return tray.deletes;
+    default: return 0;
+    }
+}
+
+HWND PrepareMainWindow() {
+    if (!MainWindow) {
+        Instance = GetModuleHandleA(nullptr);
+        MainWindow = MakeWindow("AppTestMain", MainWndProc, WS_CAPTION | WS_SYSMENU | WS_THICKFRAME,
+                                200);
+    }
+    return MainWindow;
+}
+
+void PrepareCreatureWindows() {
+    static bool prepared = false;
+    if (prepared) return;
+    prepared = true;
+    DesktopWindow = GetDesktopWindow();
+    EggWindow = MakeWindow("AppTestEgg", DefWindowProcA, WS_POPUP, 16);
+    BreadWindow = MakeWindow("AppTestBread", DefWindowProcA, WS_POPUP, 23);
+    EggPos.x = 300;
+    EggPos.y = 300;
+    BreadPos.x = 600;
+    BreadPos.y = 300;
+    for (Scurrik& record : ScurrikTable) {
+        record.window = MakeWindow("AppTestCreature", LoggingCreatureProc, WS_POPUP, 1);
+    }
+}
+
+void StartBusyCreatures(int count) {
+    PrepareCreatureWindows();
+    settings.Interval = 5;
+    settings.NumberOfScurrik = static_cast<std::uint32_t>(count);
+    for (int i = 0; i < count; ++i) ScurrikTable[i].Start();
+}
+
+bool PumpUntil(bool (*done)(), DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+        if (done()) return true;
+        if (GetTickCount() - start > timeoutMs) return done();
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+}
+
+bool AnyCreatureShown() {
+    for (const Scurrik& record : ScurrikTable) {
+        if (IsWindowVisible(record.window)) return true;
+    }
+    return false;
+}
+
+bool NoWorkerRuns() {
+    for (const Scurrik& record : ScurrikTable) {
+        const HANDLE worker = record.thread;
+        if (worker && WaitForSingleObject(worker, 0) == WAIT_TIMEOUT) return false;
+    }
+    return true;
+}

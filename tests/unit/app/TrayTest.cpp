@@ -1,0 +1,110 @@
+// The tray icon against a shell that starts late and one that restarts: the
+// program falls back to its minimised main window and keeps asking; once the
+// icon is in the tray the window hides and its menu is the tray's.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "AppTestSupport.h"
+#include "app/Shell.h"
+#include "app/Tray.h"
+#include "res/resource.h"
+
+namespace {
+
+// The system menu's items, a separator as 0.
+std::vector<UINT> MenuItems() {
+    const HMENU menu = GetSystemMenu(MainWindow, FALSE);
+    std::vector<UINT> items;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        MENUITEMINFOW info = {};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_FTYPE | MIIM_ID;
+        GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
+        items.push_back((info.fType & MFT_SEPARATOR) ? 0u : info.wID);
+    }
+    return items;
+}
+
+int Count(const std::vector<UINT>& items, int id) {
+    int n = 0;
+    for (UINT item : items) n += item == static_cast<UINT>(id) ? 1 : 0;
+    return n;
+}
+
+// Settings and About first, Close kept, each once; none of the commands that
+// would restore, move, size, minimise or maximise a hidden window.
+void ExpectTrayLayout() {
+    const std::vector<UINT> items = MenuItems();
+    ASSERT_GE(items.size(), 2u);
+    EXPECT_EQ(static_cast<UINT>(IDM_SETTINGS), items[0]);
+    EXPECT_EQ(static_cast<UINT>(IDM_ABOUT), items[1]);
+    EXPECT_EQ(1, Count(items, IDM_SETTINGS));
+    EXPECT_EQ(1, Count(items, IDM_ABOUT));
+    EXPECT_EQ(1, Count(items, SC_CLOSE));
+    for (int gone : {SC_RESTORE, SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE}) {
+        EXPECT_EQ(0, Count(items, gone)) << "command " << gone;
+    }
+}
+
+bool InFallback() {
+    return IsWindowVisible(MainWindow) && IsIconic(MainWindow) && !TrayAdded;
+}
+
+bool IconShown() {
+    return TrayAdded && !IsWindowVisible(MainWindow);
+}
+
+void BroadcastTaskbarCreated() {
+    SendMessageA(MainWindow, RegisterWindowMessageA("TaskbarCreated"), 0, 0);
+}
+
+TEST(TrayIcon, ThroughAShellThatStartsLateAndOneThatRestarts) {
+    PrepareMainWindow();
+    FakeTray shell(false);  // still starting: every add is refused
+    ShowTray();
+    ASSERT_TRUE(InFallback()) << "refused: the minimised main window offers the menu";
+    std::vector<UINT> items = MenuItems();
+    EXPECT_EQ(0, Count(items, SC_RESTORE)) << "the fall-back window never restores";
+    EXPECT_EQ(1, Count(items, SC_MOVE)) << "the fall-back window may be moved";
+    EXPECT_EQ(1, Count(items, IDM_SETTINGS));
+
+    shell.Accept(true);
+    ASSERT_TRUE(PumpUntil([] { return IconShown(); })) << "a retry adds the icon";
+    ExpectTrayLayout();
+
+    // The shell restarts and refuses the icon for a while: the program falls
+    // back again and keeps asking, as at start-up.
+    shell.Restart(false);
+    const int addsBefore = shell.Requests(Event::Kind::TrayAdd);
+    BroadcastTaskbarCreated();
+    EXPECT_TRUE(InFallback());
+    ExpectTrayLayout();  // the fall-back keeps the menu it has
+    static int addsAtRestart = 0;
+    static const FakeTray* restarted = nullptr;
+    addsAtRestart = addsBefore + 1;
+    restarted = &shell;
+    EXPECT_TRUE(PumpUntil([] { return restarted->Requests(Event::Kind::TrayAdd) > addsAtRestart; }))
+        << "and asks again";
+    shell.Accept(true);
+    ASSERT_TRUE(PumpUntil([] { return IconShown(); }));
+    EXPECT_TRUE(shell.Holds());
+    ExpectTrayLayout();
+
+    // A broadcast from elsewhere while the shell holds the icon leaves it be.
+    const int adds = shell.Requests(Event::Kind::TrayAdd);
+    const int deletes = shell.Requests(Event::Kind::TrayDelete);
+    BroadcastTaskbarCreated();
+    EXPECT_TRUE(IconShown());
+    EXPECT_TRUE(shell.Holds());
+    EXPECT_EQ(adds, shell.Requests(Event::Kind::TrayAdd));
+    EXPECT_EQ(deletes, shell.Requests(Event::Kind::TrayDelete));
+
+    RemoveTray();
+    EXPECT_FALSE(shell.Holds());
+    ExpectTrayLayout();  // the menu keeps its customisation
+}
+
+}  // namespace
