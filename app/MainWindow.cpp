@@ -2,7 +2,6 @@
 // commands, a second copy's request, and the close that ends the loop.
 #include "app/MainWindow.h"
 
-#include "app/FullScreenWatch.h"
 #include "app/Shell.h"
 #include "app/Shutdown.h"
 #include "app/Tray.h"
@@ -16,6 +15,20 @@ bool SettingsOpen = false;
 namespace {
 
 constexpr int Handled = 0;
+
+// About boxes open at once. A request for one while one is open opens
+// another, but each is a modal loop inside the one before: a burst of
+// requests from elsewhere (a thousand were seen to do it) would overflow the
+// main thread's stack. Main thread only.
+int aboutBoxesOpen = 0;
+constexpr int MostAboutBoxes = 8;
+
+void RunAboutBox() {
+    if (Closing() || aboutBoxesOpen >= MostAboutBoxes) return;
+    ++aboutBoxesOpen;
+    DialogBoxParamW(Instance, L"ABOUTDLGBOX", MainWindow, AboutDialogProc, 0);
+    --aboutBoxesOpen;
+}
 
 // The main window is being destroyed by its own close, which only the end
 // of the shutdown allows; a WM_DESTROY at any other moment was posted from
@@ -91,7 +104,7 @@ LRESULT OnSysCommand(HWND window, WPARAM wParam, LPARAM lParam) {
     if (wParam == IDM_SETTINGS) {
         if (RunSettingsDialog(MainWindow)) return Handled;
     } else if (wParam == IDM_ABOUT) {
-        if (!Closing()) DialogBoxParamW(Instance, L"ABOUTDLGBOX", MainWindow, AboutDialogProc, 0);
+        RunAboutBox();
     } else if ((wParam & 0xFFF0) == SC_CLOSE) {
         // Closed here rather than by default processing, which ignores the
         // command while the window is disabled (Wine does), as it is while a
@@ -134,15 +147,10 @@ LRESULT OnShowMenu(HWND window, WPARAM wParam, LPARAM lParam) {
     return Default(window, ShowMenuMsg, wParam, lParam);
 }
 
-// The tray's retry while the shell starts, and the look at what is in
-// front; other timers are not ours.
+// The tray's retry while the shell starts; other timers are not ours.
 LRESULT OnTimer(HWND window, WPARAM wParam, LPARAM lParam) {
     if (wParam == RetryTrayTimer) {
         RetryTrayIcon();
-        return Handled;
-    }
-    if (wParam == FullScreenTimer) {
-        CheckFullScreen();
         return Handled;
     }
     return Default(window, WM_TIMER, wParam, lParam);

@@ -8,7 +8,6 @@
 
 #include <commctrl.h>
 
-#include "app/FullScreenWatch.h"
 #include "app/MainWindow.h"
 #include "app/Shutdown.h"
 #include "app/Tray.h"
@@ -180,7 +179,6 @@ int RunProgram(HINSTANCE instance) {
     if (!CreateAppWindows(guard)) return 0;
 
     if (!settings.HideIcon) ShowTray();
-    StartFullScreenWatch(MainWindow);
     SetPriorityClass(GetCurrentProcess(), IDLE_PRIORITY_CLASS);
     RunMessageLoop();
     // A loop that ended other than by the orderly shutdown (a quit message

@@ -34,16 +34,18 @@ void Scurrik::PlaceWindow() {
 // a presentation is in front, no creature stays above the windows: one that
 // is drops under them at once.
 void Scurrik::UpdateReference() {
-    if (FullScreenInFront) {
+    const bool flyingOver = settings.FlyOverWindow && state == ScurrikState::Flying;
+    const HWND current = reference;
+    const bool below = IsBelowWindows(current);
+    if ((flyingOver || !below) && FullScreenInFrontNow()) {
         reference = DesktopIconView.load();
         return;
     }
-    if (settings.FlyOverWindow && state == ScurrikState::Flying) {
+    if (flyingOver) {
         reference = AboveAllWindows();
         return;
     }
-    const HWND current = reference;
-    if (IsBelowWindows(current)) {
+    if (below) {
         // One that rested under an icon view of a shell that has restarted
         // since belongs under the new one.
         reference = DesktopIconView.load();

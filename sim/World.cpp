@@ -1,5 +1,7 @@
 #include "sim/World.h"
 
+#include "platform/Clock.h"
+#include "platform/FullScreen.h"
 #include "settings/Settings.h"
 
 SharedPoint BreadPos;
@@ -15,6 +17,18 @@ HCURSOR SlipperCursor = nullptr;
 
 Relaxed<std::uint32_t> SmellRadiusSq;
 Relaxed<std::uint32_t> FullScreenInFront;
+Relaxed<std::uint32_t> FullScreenLookedAt;
+
+// Several workers may find the look stale at once; the one that moves the
+// time on takes the look, the others use the answer as it stands.
+bool FullScreenInFrontNow() {
+    const std::uint32_t now = TickNow();
+    const std::uint32_t last = FullScreenLookedAt;
+    if (now - last >= FullScreenLookPeriod && FullScreenLookedAt.CompareExchange(last, now)) {
+        FullScreenInFront = FullScreenProgramInFront() ? 1u : 0u;
+    }
+    return FullScreenInFront != 0;
+}
 
 // The radius is taken in 64 bits and the square saturates, so that a large
 // SenseOfSmell (the registry holds any number) gives the widest reach rather

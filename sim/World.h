@@ -40,10 +40,18 @@ extern HCURSOR SlipperCursor;
 // dialog (main thread), always with the same formula; read by SteerToBread.
 extern Relaxed<std::uint32_t> SmellRadiusSq;
 
-// A full-screen program or a presentation is in front: no creature flies
-// over the windows meanwhile. Written by the main thread's watch
-// (app/FullScreenWatch.h), read by every worker's placement.
+// Whether a full-screen program or a presentation was in front at the last
+// look, and when that look was taken (TickNow). Meanwhile no creature flies
+// over the windows. Only a creature that would be above the windows looks,
+// and only when the last look is older than FullScreenLookPeriod: any worker
+// may write both (the one whose compare-and-exchange of the time wins),
+// every worker reads them.
 extern Relaxed<std::uint32_t> FullScreenInFront;
+extern Relaxed<std::uint32_t> FullScreenLookedAt;
+constexpr std::uint32_t FullScreenLookPeriod = 500;  // ms
+
+// FullScreenInFront, looked at afresh when the last look is too old.
+bool FullScreenInFrontNow();
 
 // The formula above for the current SenseOfSmell and the desktop window's
 // right edge; the square saturates at 0xFFFFFFFF instead of wrapping.

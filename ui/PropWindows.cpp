@@ -49,11 +49,31 @@ bool OnPaint(HWND window, const Prop& prop) {
     return true;
 }
 
+constexpr UINT_PTR RepaintTimer = 1;
+constexpr UINT_PTR DragTimer = 2;
+constexpr UINT DragPeriod = 15;  // ms
+
+// The left button, as the hand holds it now (the system's swap of the
+// buttons is applied to messages, not to this).
+bool LeftButtonHeld() {
+    const int button = GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
+    return GetAsyncKeyState(button) < 0;
+}
+
+// A press starts the drag. The prop takes the mouse so that its moves and
+// its release come here even when the pointer leaves it; but the window is
+// never activated, and a capture of a window that is not the foreground
+// window is honoured only while the pointer is over it under Wine (Windows
+// keeps it while the button is held). So a press of the real button (the
+// thread's key state says it is down) also sets a short timer that follows
+// the pointer and sees the release wherever it happens.
 bool OnLButtonDown(HWND window, const Prop& prop, LPARAM lParam) {
     SetCapture(window);
     prop.state.grabX = LOWORD(lParam);
     prop.state.grabY = HIWORD(lParam);
     prop.state.dragging = 1;
+    prop.state.following = GetKeyState(VK_LBUTTON) < 0 ? 1 : 0;
+    if (prop.state.following) SetTimer(window, DragTimer, DragPeriod, nullptr);
     return false;
 }
 
@@ -62,26 +82,11 @@ bool OnLButtonDown(HWND window, const Prop& prop, LPARAM lParam) {
 // afresh.
 void Drop(HWND window, const Prop& prop) {
     prop.state.dragging = 0;
+    prop.state.following = 0;
+    KillTimer(window, DragTimer);
     SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOCOPYBITS | SWP_NOACTIVATE | SWP_NOMOVE);
     SetWindowPos(window, HWND_BOTTOM, prop.position.x, prop.position.y, prop.size, prop.size,
                  SWP_NOCOPYBITS | SWP_NOACTIVATE);
-}
-
-// While dragged, the prop carries its pixels along and stays under every
-// application window; hungry creatures read the moving position. A move
-// without the left button means the release went elsewhere: the drag ends
-// with the prop where it was last placed.
-bool OnMouseMove(HWND window, const Prop& prop, WPARAM wParam) {
-    if (prop.state.dragging != 1) return false;
-    if (!(wParam & MK_LBUTTON)) {
-        Drop(window, prop);
-        ReleaseCapture();
-        return false;
-    }
-    FollowCursor(prop);
-    SetWindowPos(window, HWND_BOTTOM, prop.position.x, prop.position.y, prop.size, prop.size,
-                 SWP_NOACTIVATE);
-    return false;
 }
 
 // The drop at the cursor. The drag is over before the capture is let go, so
@@ -93,6 +98,48 @@ bool OnLButtonUp(HWND window, const Prop& prop) {
     FollowCursor(prop);
     Drop(window, prop);
     return false;
+}
+
+// The prop's corner keeps the grabbed point under the pointer; it is moved
+// only when the pointer has moved.
+void Follow(HWND window, const Prop& prop) {
+    const std::int32_t x = prop.position.x;
+    const std::int32_t y = prop.position.y;
+    FollowCursor(prop);
+    if (prop.position.x == x && prop.position.y == y) return;
+    SetWindowPos(window, HWND_BOTTOM, prop.position.x, prop.position.y, prop.size, prop.size,
+                 SWP_NOACTIVATE);
+}
+
+// While dragged, the prop carries its pixels along and stays under every
+// application window; hungry creatures read the moving position. A move
+// without the left button means the release went elsewhere: the drag ends,
+// with the prop where it was last placed. Only after a press of the real
+// button that the drag timer follows is the release the user's own, which
+// lands the prop at the pointer, as a release that comes here does.
+bool OnMouseMove(HWND window, const Prop& prop, WPARAM wParam) {
+    if (prop.state.dragging != 1) return false;
+    if (!(wParam & MK_LBUTTON)) {
+        if (prop.state.following && !LeftButtonHeld()) return OnLButtonUp(window, prop);
+        Drop(window, prop);
+        ReleaseCapture();
+        return false;
+    }
+    Follow(window, prop);
+    return false;
+}
+
+// The drag's own look at the pointer: it follows, and a button that is up
+// again is the release, wherever it happened.
+bool OnDragTimer(HWND window, const Prop& prop) {
+    if (prop.state.dragging != 1) {
+        KillTimer(window, DragTimer);
+    } else if (LeftButtonHeld()) {
+        Follow(window, prop);
+    } else {
+        OnLButtonUp(window, prop);
+    }
+    return true;
 }
 
 // Another window took the mouse (a menu, a dialog, another program) in the
@@ -125,11 +172,12 @@ bool OnSysCommand(WPARAM wParam) {
 
 // One repaint 500 ms after the last system-wide settings change.
 bool OnSettingChange(HWND window, const Prop& prop) {
-    prop.state.timerId = SetTimer(window, 1, 500, nullptr);
+    prop.state.timerId = SetTimer(window, RepaintTimer, 500, nullptr);
     return false;
 }
 
-bool OnTimer(HWND window, const Prop& prop) {
+bool OnTimer(HWND window, const Prop& prop, WPARAM id) {
+    if (id == DragTimer) return OnDragTimer(window, prop);
     InvalidateRect(window, nullptr, FALSE);
     KillTimer(window, prop.state.timerId);
     return false;
@@ -146,7 +194,7 @@ LRESULT PropWndProc(const Prop& prop, HWND window, UINT message, WPARAM wParam, 
     case WM_LBUTTONUP: handled = OnLButtonUp(window, prop); break;
     case WM_CAPTURECHANGED: handled = OnCaptureChanged(window, prop); break;
     case WM_WININICHANGE: handled = OnSettingChange(window, prop); break;
-    case WM_TIMER: handled = OnTimer(window, prop); break;
+    case WM_TIMER: handled = OnTimer(window, prop, wParam); break;
     case WM_CLOSE: handled = OnClose(); break;
     case WM_SYSCOMMAND: handled = OnSysCommand(wParam); break;
     default: break;

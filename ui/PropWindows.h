@@ -13,6 +13,7 @@ struct PropState {
     std::uint16_t grabX;   // client point of the press
     std::uint16_t grabY;
     UINT_PTR timerId;      // the repaint timer after a settings change
+    int following;         // 1 while the drag timer follows a press of the real button
 };
 
 extern PropState BreadState;

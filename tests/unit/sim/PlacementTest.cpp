@@ -213,6 +213,54 @@ TEST_F(Placement, OnceAboveItReturnsByTheWindowAheadWhenNotFlyingOver) {
     }
 }
 
+// While a full-screen program or a presentation is in front, no creature is
+// above the windows: a flier over them and one returning from a flight are
+// placed under them at their next move, until it has gone.
+TEST_F(Placement, WhileAFullScreenProgramIsInFrontNoCreatureIsAboveTheWindows) {
+    settings.FlyOverWindow = 1;
+    FullScreenInFront = 1;
+    Scurrik& flier = Creature(0, 350, 250, true, ScurrikState::Flying, 2);
+    PlaceAt(flier, 350, 250, 2);
+    EXPECT_FALSE(creatures[0]->Topmost());
+    EXPECT_TRUE(IsBelow(Own(), app->handle()));
+    EXPECT_EQ(DesktopIconView.load(), flier.reference.Load());
+
+    Scurrik& returning = Creature(0, 350, 250, true, ScurrikState::Walking, 2);
+    returning.reference = app->handle();
+    creatures[0]->Place(350, 250, 25, 25, HWND_TOPMOST);
+    PlaceAt(returning, 364, 250, 2);
+    EXPECT_FALSE(creatures[0]->Topmost()) << "a creature above the windows drops under them";
+    EXPECT_EQ(DesktopIconView.load(), returning.reference.Load());
+
+    FullScreenInFront = 0;  // it has gone
+    Scurrik& again = Creature(0, 350, 250, true, ScurrikState::Flying, 2);
+    PlaceAt(again, 350, 250, 2);
+    EXPECT_TRUE(creatures[0]->Topmost());
+}
+
+// The look at what is in front is taken only by a creature that would be
+// above the windows, and at most once in a period however many ask.
+TEST_F(Placement, TheLookAtWhatIsInFrontIsTakenOnlyWhenItIsStale) {
+    settings.FlyOverWindow = 1;
+    Scurrik& below = Creature(0, 350, 250, true, ScurrikState::Walking, 2);
+    FullScreenLookedAt = FakeNow() - FullScreenLookPeriod;
+    PlaceAt(below, 364, 250, 2);
+    EXPECT_EQ(FakeNow() - FullScreenLookPeriod, FullScreenLookedAt.Load())
+        << "a creature under the windows does not look";
+
+    FullScreenInFront = 1;  // an answer of a moment ago
+    FullScreenLookedAt = FakeNow() - FullScreenLookPeriod + 1;
+    Scurrik& flier = Creature(0, 350, 250, true, ScurrikState::Flying, 2);
+    PlaceAt(flier, 350, 250, 2);
+    EXPECT_FALSE(creatures[0]->Topmost()) << "the answer of a moment ago stands";
+
+    SetFakeNow(FakeNow() + 1);  // now it is a period old: looked at afresh
+    PlaceAt(flier, 364, 250, 2);
+    EXPECT_EQ(FakeNow(), FullScreenLookedAt.Load());
+    EXPECT_EQ(0u, FullScreenInFront.Load()) << "nothing full-screen in front of this test";
+    EXPECT_TRUE(creatures[0]->Topmost());
+}
+
 // With Draw on the window first shrinks to nothing where it stands and then
 // reappears whole at its new place; with Draw off it moves and keeps its size.
 TEST_F(Placement, DrawMakesTheWindowVanishBeforeItReappears) {

@@ -309,6 +309,9 @@ void SimWorld::SetUp() {
 
     SetFakeNow(1000000);
     SetTickSource(ReadFakeNow);
+    // No full-screen program in front, as looked at just now.
+    FullScreenInFront = 0;
+    FullScreenLookedAt = FakeNow();
     SeedRandom(12345);
     SmellRadiusSq = 0;
 

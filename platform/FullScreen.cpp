@@ -1,8 +1,8 @@
-#include "app/FullScreenWatch.h"
+#include "platform/FullScreen.h"
+
+#include <windows.h>
 
 #include <shellapi.h>
-
-#include "sim/World.h"
 
 namespace {
 
@@ -18,8 +18,8 @@ bool HasClass(HWND window, const char* className) {
     return GetClassNameA(window, name, sizeof name) > 0 && lstrcmpiA(name, className) == 0;
 }
 
-// The desktop itself covers every monitor and is the foreground window
-// when the user has clicked on it.
+// The desktop covers every monitor, and is the foreground window when the
+// user has clicked on it.
 bool IsDesktop(HWND window) {
     return window == GetDesktopWindow() || window == GetShellWindow() ||
            HasClass(window, "Progman") || HasClass(window, "WorkerW");
@@ -31,21 +31,13 @@ bool CoversItsMonitor(HWND window) {
     info.cbSize = sizeof info;
     if (!monitor || !GetMonitorInfoA(monitor, &info)) return false;
     RECT own = {};
-    GetWindowRect(window, &own);
+    if (!GetWindowRect(window, &own)) return false;
     const RECT& screen = info.rcMonitor;
     return own.left <= screen.left && own.top <= screen.top && own.right >= screen.right &&
            own.bottom >= screen.bottom;
 }
 
 }  // namespace
-
-void StartFullScreenWatch(HWND mainWindow) {
-    SetTimer(mainWindow, FullScreenTimer, FullScreenPeriod, nullptr);
-}
-
-void CheckFullScreen() {
-    FullScreenInFront = FullScreenProgramInFront() ? 1u : 0u;
-}
 
 bool FullScreenProgramInFront() {
     if (ShellSaysBusy()) return true;

@@ -1,0 +1,139 @@
+// A guest on the user's desktop: a click on a creature, its ending, and a
+// press and drag of the bread leave the user's own window active with the
+// keyboard focus where it was, and the bread stays under that window while
+// it is dragged.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "Driver.h"
+
+namespace {
+
+using namespace e2e;
+
+// The user's window: a frame with an edit field that has the keyboard focus,
+// of this test's own thread.
+class UserWindow {
+public:
+    UserWindow(int x, int y, int width, int height) {
+        static const bool registered = [] {
+            WNDCLASSA c = {};
+            c.lpfnWndProc = DefWindowProcA;
+            c.hInstance = GetModuleHandleA(nullptr);
+            c.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+            c.lpszClassName = "E2EUserWindow";
+            return RegisterClassA(&c) != 0;
+        }();
+        (void)registered;
+        frame = CreateWindowExA(0, "E2EUserWindow", "The user's editor", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                x, y, width, height, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        edit = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 4, 4, 80, 20, frame,
+                               nullptr, GetModuleHandleA(nullptr), nullptr);
+        SetForegroundWindow(frame);
+        SetFocus(edit);
+    }
+    ~UserWindow() { DestroyWindow(frame); }
+    UserWindow(const UserWindow&) = delete;
+    UserWindow& operator=(const UserWindow&) = delete;
+
+    // Still the user's: the foreground window, with the focus in the edit
+    // field (a thread whose window is deactivated loses its focus).
+    bool Active() const { return GetForegroundWindow() == frame && GetFocus() == edit; }
+
+    HWND frame = nullptr;
+    HWND edit = nullptr;
+};
+
+class Focus : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KillAllCopies();
+        ClearSettings();
+    }
+    void TearDown() override {
+        ReleaseLeft();
+        program.Kill();
+        KillAllCopies();
+        ClearSettings();
+    }
+    Program program;
+};
+
+// Holds for the whole of `ms`, looked at every 10 ms while this thread's
+// windows are served.
+bool HoldsFor(const std::function<bool()>& condition, DWORD ms) {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < ms) {
+        if (!condition()) return false;
+        Pause(10);
+    }
+    return condition();
+}
+
+TEST_F(Focus, AClickOnACreatureAndItsEndingLeaveTheUsersWindowActive) {
+    PutDword("NumberOfScurrik", 3);
+    PutDword("Interval", 150);
+    PutText("Adult", "Yes");
+    PutText("FeelHunger", "No");
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(program.WaitReady());
+    // In the top-left corner, where neither prop starts.
+    UserWindow user(0, 0, 120, 90);
+    ASSERT_TRUE(WaitFor([&] { return user.Active(); }, 5000)) << "the test's window is the user's";
+
+    HWND struck = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (int i : VisibleCreatures()) {
+                const HWND w = CreatureWindow(i);
+                const RECT r = WindowRect(w);
+                const POINT centre = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+                if (WindowFromPoint(centre) == w) {
+                    Click(centre.x, centre.y);
+                    struck = w;
+                    return true;
+                }
+            }
+            return false;
+        },
+        30000))
+        << "a walking creature to click";
+    // The click, the spray run or the squash, and the vanishing.
+    EXPECT_TRUE(HoldsFor([&] { return user.Active(); }, 3000)) << "the user's window stays active";
+    EXPECT_TRUE(WaitFor([&] { return !Visible(struck); }, 15000)) << "the click ended the creature";
+    EXPECT_TRUE(user.Active());
+}
+
+TEST_F(Focus, TheBreadDraggedStaysUnderTheUsersActiveWindow) {
+    PutDword("NumberOfScurrik", 0);
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(program.WaitReady());
+    UserWindow user(0, 0, 120, 90);
+    ASSERT_TRUE(WaitFor([&] { return user.Active(); }, 5000));
+    const HWND bread = BreadWindow();
+    const RECT start = WindowRect(bread);
+
+    PressLeftAt(start.left + 5, start.top + 5);
+    bool stayedActive = true;
+    bool stayedUnder = true;
+    for (int step = 1; step <= 10; ++step) {
+        MoveMouse(start.left + 5 + step * 12, start.top + 5 + step * 8);
+        Pause(40);
+        stayedActive = stayedActive && user.Active();
+        stayedUnder = stayedUnder && ZIndex(bread) > ZIndex(user.frame);
+    }
+    ReleaseLeft();
+    EXPECT_TRUE(WaitFor([&] { return WindowRect(bread).left == start.left + 120; }, 3000))
+        << "the drag moved the bread";
+    EXPECT_TRUE(stayedActive) << "the user's window stayed active during the drag";
+    EXPECT_TRUE(stayedUnder) << "the bread stayed under the user's window";
+    EXPECT_TRUE(HoldsFor([&] { return user.Active() && ZIndex(bread) > ZIndex(user.frame); }, 500));
+    const RECT dropped = WindowRect(bread);
+    EXPECT_EQ(start.top + 80, dropped.top);
+    EXPECT_EQ(23, dropped.right - dropped.left);
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+// While a full-screen program is in front, no creature flies over the
+// windows: one that is above them drops under them at its next move, and
+// they fly over again once the full-screen window has gone.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "Driver.h"
+
+namespace {
+
+using namespace e2e;
+
+class FullScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KillAllCopies();
+        ClearSettings();
+    }
+    void TearDown() override {
+        program.Kill();
+        KillAllCopies();
+        ClearSettings();
+    }
+    Program program;
+};
+
+int TopmostCreatures() {
+    int n = 0;
+    for (int i : VisibleCreatures()) n += Topmost(CreatureWindow(i)) ? 1 : 0;
+    return n;
+}
+
+// A borderless window of this test's own over the whole screen, in front:
+// what a game or a presentation shows.
+HWND ShowFullScreenWindow() {
+    static const bool registered = [] {
+        WNDCLASSA c = {};
+        c.lpfnWndProc = DefWindowProcA;
+        c.hInstance = GetModuleHandleA(nullptr);
+        c.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+        c.lpszClassName = "E2EFullScreen";
+        return RegisterClassA(&c) != 0;
+    }();
+    (void)registered;
+    const HWND window = CreateWindowExA(0, "E2EFullScreen", "Presentation", WS_POPUP | WS_VISIBLE, 0, 0,
+                                        GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                                        nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    SetForegroundWindow(window);
+    return window;
+}
+
+TEST_F(FullScreen, NoCreatureFliesOverTheWindowsWhileAFullScreenProgramIsInFront) {
+    PutDword("NumberOfScurrik", 20);
+    PutDword("Interval", 20);
+    PutText("Adult", "Yes");
+    PutText("FeelHunger", "No");
+    PutText("FlyOverWindow", "Yes");
+    PutText("ActiveBehindWnd", "No");  // under cover they rest on every tick
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(program.WaitReady());
+    // Creatures take off only after resting under cover: a window over the
+    // egg for a while, then open ground.
+    const RECT egg = WindowRect(EggWindow());
+    const HWND cover = CreateCoverWindow(egg.left - 150, egg.top - 150, 316, 316);
+    ASSERT_TRUE(WaitFor([] { return VisibleCreatures().size() >= 10; }, 30000));
+    Pause(3000);
+    DestroyWindow(cover);
+    ASSERT_TRUE(WaitFor([] { return TopmostCreatures() > 0; }, 60000)) << "a flight over the windows";
+
+    const HWND front = ShowFullScreenWindow();
+    ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == front; }, 5000));
+    EXPECT_TRUE(WaitFor([] { return TopmostCreatures() == 0; }, 10000))
+        << "the creatures above the windows drop under them";
+    int mostTopmost = 0;
+    const DWORD watch = GetTickCount();
+    while (GetTickCount() - watch < 5000) {
+        mostTopmost = std::max(mostTopmost, TopmostCreatures());
+        Pause(20);
+    }
+    EXPECT_EQ(0, mostTopmost) << "and none flies over while the full-screen window is in front";
+
+    // The presentation ends and the user is back at an ordinary window.
+    const HWND user = CreateCoverWindow(0, 0, 120, 90);
+    SetForegroundWindow(user);
+    DestroyWindow(front);
+    EXPECT_TRUE(WaitFor([] { return TopmostCreatures() > 0; }, 60000))
+        << "once it has gone they fly over the windows again";
+    DestroyWindow(user);
+}
+
+}  // namespace
