@@ -1,0 +1,221 @@
+// A storm of stray messages from another program, to every window of the
+// program and of every kind (commands, system commands, timer ids, mouse and
+// tray messages, setting, display and power changes, TaskbarCreated, the
+// WM_USER and WM_APP ranges, even a WM_DESTROY), with no pointer in any of
+// them: the program keeps answering, no window of it changes size or shows
+// that should not, and the orderly shutdown afterwards ends it promptly
+// with code 0. Close requests are left out: they are the shutdown.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Driver.h"
+#include "Stress.h"
+
+namespace {
+
+using namespace e2e;
+using namespace stress;
+
+// A generous bound for a shutdown that the benchmarks measure in tens of
+// milliseconds: only a hang fails it. A storm that held the main thread for
+// 300 ms a posted click would miss it by far.
+constexpr long long ShutdownBound = 10000;
+
+class StrayMessages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KillAllCopies();
+        ClearSettings();
+    }
+    void TearDown() override {
+        program.Kill();
+        KillAllCopies();
+        ClearSettings();
+    }
+    Program program;
+};
+
+// A fixed sequence, so that a failure can be replayed.
+class Sequence {
+public:
+    explicit Sequence(std::uint32_t seed) : state(seed) {}
+    std::uint32_t Next(std::uint32_t below) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % below;
+    }
+
+private:
+    std::uint32_t state;
+};
+
+struct Stray {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+template <typename T, size_t N>
+T Pick(Sequence& s, const T (&choices)[N]) {
+    return choices[s.Next(static_cast<std::uint32_t>(N))];
+}
+
+Stray NextStray(Sequence& s, UINT taskbarCreated) {
+    const LPARAM point = MAKELPARAM(s.Next(30), s.Next(30));
+    switch (s.Next(10)) {
+    case 0: {  // commands, Close (0xF060 to 0xF06F) left out
+        WPARAM id = s.Next(0x10000);
+        if ((id & 0xFFF0) == SC_CLOSE) id = 40001 + s.Next(2);
+        return {WM_COMMAND, id, 0};
+    }
+    case 1: {
+        const WPARAM commands[] = {SC_SIZE,     SC_SIZE | 8,  SC_MOVE,      SC_MOVE | 2,   SC_MINIMIZE,
+                                   SC_MAXIMIZE, SC_RESTORE,   SC_NEXTWINDOW, SC_PREVWINDOW, SC_VSCROLL,
+                                   SC_HSCROLL,  SC_MOUSEMENU, SC_KEYMENU,   SC_TASKLIST,   SC_SCREENSAVE,
+                                   SC_HOTKEY,   SC_DEFAULT,   SC_MONITORPOWER, SC_CONTEXTHELP, 40001, 40002};
+        const WPARAM command = Pick(s, commands);
+        return {WM_SYSCOMMAND, command, command == SC_MONITORPOWER ? 2 : point};
+    }
+    case 2:
+        return {WM_TIMER, s.Next(6), 0};
+    case 3: {
+        const Stray mouse[] = {
+            {WM_MOUSEMOVE, 0, point},          {WM_MOUSEMOVE, MK_LBUTTON, point},
+            {WM_LBUTTONDOWN, MK_LBUTTON, point}, {WM_LBUTTONUP, 0, point},
+            {WM_LBUTTONDBLCLK, MK_LBUTTON, point}, {WM_RBUTTONDOWN, MK_RBUTTON, point},
+            {WM_RBUTTONUP, 0, point},          {WM_MBUTTONDOWN, MK_MBUTTON, point},
+            {WM_MOUSEWHEEL, MAKEWPARAM(0, 120), point}, {WM_NCMOUSEMOVE, HTCAPTION, point},
+            {WM_NCLBUTTONDOWN, HTCAPTION, point}, {WM_NCLBUTTONDOWN, HTBOTTOMRIGHT, point},
+            {WM_NCLBUTTONDOWN, HTLEFT, point}, {WM_NCLBUTTONDBLCLK, HTCAPTION, point},
+            {WM_NCRBUTTONUP, HTCAPTION, point}, {WM_MOUSEACTIVATE, 0, MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)},
+        };
+        return Pick(s, mouse);
+    }
+    case 4: {  // what the tray sends for its icon
+        const LPARAM events[] = {WM_MOUSEMOVE,  WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK,
+                                 WM_RBUTTONDOWN, WM_RBUTTONUP,  WM_CONTEXTMENU, WM_USER,
+                                 WM_USER + 1};
+        return {WM_USER, 1, Pick(s, events)};
+    }
+    case 5: {
+        const Stray changes[] = {
+            {WM_SETTINGCHANGE, 0, 0},          {WM_SETTINGCHANGE, SPI_SETWORKAREA, 0},
+            {WM_DISPLAYCHANGE, 32, MAKELPARAM(1024, 768)}, {WM_POWERBROADCAST, PBT_APMSUSPEND, 0},
+            {WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0}, {WM_POWERBROADCAST, PBT_APMPOWERSTATUSCHANGE, 0},
+            {WM_SYSCOLORCHANGE, 0, 0},         {WM_FONTCHANGE, 0, 0},
+            {WM_TIMECHANGE, 0, 0},             {WM_THEMECHANGED, 0, 0},
+            {WM_DEVICECHANGE, 7, 0},           {WM_DWMCOMPOSITIONCHANGED, 0, 0},
+        };
+        return Pick(s, changes);
+    }
+    case 6:
+        return {taskbarCreated, 0, 0};
+    case 7:
+        return {WM_USER + s.Next(32), s.Next(100), static_cast<LPARAM>(s.Next(100))};
+    case 8:
+        return {WM_APP + s.Next(32), s.Next(100), static_cast<LPARAM>(s.Next(100))};
+    default:
+        return {WM_DESTROY, 0, 0};
+    }
+}
+
+int Width(const RECT& r) {
+    return r.right - r.left;
+}
+
+struct Census {
+    DWORD processId;
+    std::vector<std::string> wrong;
+};
+
+// Every visible top-level window of the program is a creature of a
+// creature's size, the egg or the bread at theirs, or one of its dialogs and
+// menus; nothing is minimised or maximised, and the main window stays
+// hidden.
+BOOL CALLBACK CheckWindow(HWND window, LPARAM data) {
+    Census& census = *reinterpret_cast<Census*>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != census.processId) return TRUE;
+    char className[32] = {};
+    GetClassNameA(window, className, sizeof className);
+    const std::string name = className;
+    const RECT r = WindowRect(window);
+    const bool shown = IsWindowVisible(window) != FALSE;
+    const std::string what = name + " " + std::to_string(Width(r)) + "x" +
+                             std::to_string(r.bottom - r.top) + (shown ? " shown" : " hidden");
+    if (IsIconic(window) || IsZoomed(window)) census.wrong.push_back(what + ", minimised or maximised");
+    if (name == "Scurrik") {
+        if (shown) census.wrong.push_back(what);
+    } else if (name.rfind("Scurrik", 0) == 0 && name != "ScurrikEgg") {
+        const bool sized = Width(r) == r.bottom - r.top && (Width(r) == 16 || Width(r) == 25);
+        if (shown && !sized) census.wrong.push_back(what);
+    } else if (name == "ScurrikEgg" || name == "Bread") {
+        const int side = name == "Bread" ? 23 : 16;
+        if (!shown || Width(r) != side || r.bottom - r.top != side) census.wrong.push_back(what);
+    } else if (shown && name != "#32770" && name != "#32768") {
+        census.wrong.push_back(what);
+    }
+    return TRUE;
+}
+
+std::vector<std::string> WrongWindows(DWORD processId) {
+    Census census = {processId, {}};
+    EnumWindows(CheckWindow, reinterpret_cast<LPARAM>(&census));
+    return census.wrong;
+}
+
+TEST_F(StrayMessages, AStormToEveryWindowBreaksNothing) {
+    PutDword("NumberOfScurrik", 20);
+    PutDword("Interval", 20);
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(program.WaitReady());
+    ASSERT_TRUE(WaitFor([] { return VisibleCreatures().size() >= 10; }, 60000));
+    const DWORD id = program.ProcessId();
+    const HWND main = MainWindow();
+    std::vector<HWND> targets = {main, EggWindow(), BreadWindow()};
+    for (int i = 0; i < 20; ++i) targets.push_back(CreatureWindow(i));
+    const UINT taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
+
+    Sequence sequence(2026);
+    int posted = 0;
+    int unanswered = 0;
+    std::vector<std::string> wrong;
+    const DWORD seconds = static_cast<DWORD>(ByForm(5, 30));
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < seconds * 1000 + 3000) {
+        // The storm, then three seconds for what is still queued.
+        if (GetTickCount() - start < seconds * 1000) {
+            for (int burst = 0; burst < 40; ++burst) {
+                const HWND target = targets[sequence.Next(static_cast<std::uint32_t>(targets.size()))];
+                const Stray stray = NextStray(sequence, taskbarCreated);
+                if (PostMessageA(target, stray.message, stray.wParam, stray.lParam)) ++posted;
+            }
+        }
+        if (!Answers(main, 5000)) ++unanswered;
+        for (const std::string& w : WrongWindows(id)) {
+            if (wrong.size() < 20) wrong.push_back(w);
+        }
+        ASSERT_TRUE(program.Running()) << "after " << posted << " stray messages";
+        Pause(100);
+    }
+    std::printf("Stray messages: %d posted over %lu s; %d checks unanswered\n", posted, seconds,
+                unanswered);
+    EXPECT_EQ(0, unanswered) << "the main window keeps answering";
+    std::string list;
+    for (const std::string& w : wrong) list += "\n  " + w;
+    EXPECT_TRUE(wrong.empty()) << "windows out of place:" << list;
+
+    const Shutdown end = WatchShutdown(program, [main] { PostMessageA(main, WM_COMMAND, SC_CLOSE, 0); });
+    EXPECT_EQ(0, end.exitCode);
+    EXPECT_GE(end.endedAfterMs, 0);
+    EXPECT_LE(end.endedAfterMs, ShutdownBound) << "the orderly shutdown afterwards ends it promptly";
+    EXPECT_FALSE(end.creatureShownAfterMain);
+    std::printf("  the orderly shutdown afterwards ended it after %lld ms\n", end.endedAfterMs);
+}
+
+}  // namespace
