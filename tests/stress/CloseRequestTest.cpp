@@ -132,6 +132,17 @@ TEST_F(CloseRequest, ACloseRequestToAnySingleWindowOfTheProgram) {
     }
 }
 
+// A quit message that another program posts ends the message loop without
+// the orderly shutdown: the creatures still running are stopped after the
+// loop, and the program ends with code 0 whatever code the message carried.
+TEST_F(CloseRequest, AQuitMessageFromElsewhereEndsItWithCodeZero) {
+    StartWith(1, 15);
+    const Shutdown end = WatchShutdown(program, [] { PostMessageA(MainWindow(), WM_QUIT, 5, 0); });
+    EXPECT_EQ(0, end.exitCode);
+    EXPECT_GE(end.endedAfterMs, 0);
+    EXPECT_LE(end.endedAfterMs, ShutdownBound);
+}
+
 // Each top-level window of the program answers whether the session may end
 // at once, and yes; a session end that is called off changes nothing; the
 // end itself returns at once and the program closes in order.
