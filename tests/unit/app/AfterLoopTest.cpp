@@ -12,7 +12,9 @@
 #include "app/Shell.h"
 #include "app/Shutdown.h"
 #include "app/Tray.h"
+#include "settings/Settings.h"
 #include "sim/Scurrik.h"
+#include "ui/ScurrikWindow.h"
 
 namespace {
 
@@ -95,6 +97,50 @@ TEST(AfterTheLoop, EveryCreatureIsStoppedAlsoWhereNoThreadCanBeMade) {
     EXPECT_TRUE(stopped);
     EXPECT_TRUE(NoWorkerRuns()) << "no worker outlives the stop";
     EXPECT_TRUE(EveryCreatureStopped());
+}
+
+// A creature window goes only as the program ends. Its destruction tells its
+// worker to stop and returns at once: the worker may be waiting inside a
+// window call that only this thread can serve, so waiting for it here would
+// never end (a regression hangs this test).
+TEST(AfterTheLoop, ACreatureWindowDestroyedWhileItsWorkerRunsDoesNotWaitForIt) {
+    PrepareCreatureWindows();
+    ASSERT_TRUE(StopCreaturesAfterLoop());  // the program is closing
+    WNDCLASSA creatureClass = {};
+    creatureClass.lpfnWndProc = ScurrikWndProc;
+    creatureClass.cbWndExtra = sizeof(LONG_PTR);
+    creatureClass.hInstance = GetModuleHandleA(nullptr);
+    creatureClass.lpszClassName = "AppTestBoundCreature";
+    RegisterClassA(&creatureClass);
+    // Bound, on its first message, to the next unbound record.
+    const HWND window = CreateWindowExA(WS_EX_TOOLWINDOW, "AppTestBoundCreature", "", WS_POPUP, 0, 0, 1,
+                                        1, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(nullptr, window);
+    const int index = FindScurrikByWindow(window);
+    ASSERT_GE(index, 0);
+    Scurrik& record = ScurrikTable[index];
+    settings.Interval = 5;
+    record.Start();
+    static HWND watched = nullptr;
+    watched = window;
+    ASSERT_TRUE(PumpUntil([] { return IsWindowVisible(watched) != FALSE; })) << "the creature is out";
+
+    // The worker goes on ticking until it waits for this thread inside a
+    // window call (a message sent to this thread waits to be served).
+    const DWORD start = GetTickCount();
+    while (!(HIWORD(GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE) && GetTickCount() - start < 10000) {
+        Sleep(1);
+    }
+    ASSERT_TRUE(HIWORD(GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE) << "the worker waits for this thread";
+    DestroyWindow(window);
+    const HANDLE worker = record.thread;
+    ASSERT_NE(nullptr, worker);
+    static HANDLE ending = nullptr;
+    ending = worker;
+    EXPECT_TRUE(PumpUntil([] { return WaitForSingleObject(ending, 0) == WAIT_OBJECT_0; }))
+        << "told to stop, the worker ends";
+    record.Stop();
+    CloseHandle(worker);
 }
 
 }  // namespace
