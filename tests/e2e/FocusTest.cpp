@@ -84,27 +84,39 @@ TEST_F(Focus, AClickOnACreatureAndItsEndingLeaveTheUsersWindowActive) {
     UserWindow user(0, 0, 120, 90);
     ASSERT_TRUE(WaitFor([&] { return user.Active(); }, 5000)) << "the test's window is the user's";
 
-    HWND struck = nullptr;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            for (int i : VisibleCreatures()) {
-                const HWND w = CreatureWindow(i);
-                const RECT r = WindowRect(w);
-                const POINT centre = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-                if (WindowFromPoint(centre) == w) {
-                    Click(centre.x, centre.y);
-                    struck = w;
-                    return true;
+    // A creature may walk off before the click lands; then it is tried
+    // again. The user's window must stay active all along: through the
+    // click, the spray run or the squash, and the vanishing.
+    bool stayedActive = true;
+    bool ended = false;
+    for (int attempt = 0; attempt < 10 && !ended; ++attempt) {
+        HWND target = nullptr;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                for (int i : VisibleCreatures()) {
+                    const HWND w = CreatureWindow(i);
+                    const RECT r = WindowRect(w);
+                    const POINT centre = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+                    if (WindowFromPoint(centre) == w) {
+                        Click(centre.x, centre.y);
+                        target = w;
+                        return true;
+                    }
                 }
-            }
-            return false;
-        },
-        30000))
-        << "a walking creature to click";
-    // The click, the spray run or the squash, and the vanishing.
-    EXPECT_TRUE(HoldsFor([&] { return user.Active(); }, 3000)) << "the user's window stays active";
-    EXPECT_TRUE(WaitFor([&] { return !Visible(struck); }, 15000)) << "the click ended the creature";
-    EXPECT_TRUE(user.Active());
+                return false;
+            },
+            30000))
+            << "a walking creature to click";
+        ended = WaitFor(
+            [&] {
+                stayedActive = stayedActive && user.Active();
+                return !Visible(target);
+            },
+            8000);
+    }
+    EXPECT_TRUE(ended) << "a click ended a creature";
+    EXPECT_TRUE(stayedActive) << "the user's window stayed active";
+    EXPECT_TRUE(HoldsFor([&] { return user.Active(); }, 500));
 }
 
 TEST_F(Focus, TheBreadDraggedStaysUnderTheUsersActiveWindow) {
