@@ -70,14 +70,12 @@ nothing_left() {
 
 # Waits until a launcher's session is up: its explorer runs.
 session_up() {
-  local i
+  local i p
   for ((i = 0; i < 600; ++i)); do
-    if grep -lzE "^WINEPREFIX=$sessions/" /proc/[0-9]*/environ 2>/dev/null |
-      sed 's|^/proc/\([0-9]*\)/environ$|\1|' | while read -r p; do
-        [[ "$(cat "/proc/$p/comm" 2>/dev/null)" == explorer.exe ]] && echo yes
-      done | grep -q yes; then
-      return 0
-    fi
+    for p in $(grep -lzE "^WINEPREFIX=$sessions/" /proc/[0-9]*/environ 2>/dev/null |
+      sed 's|^/proc/\([0-9]*\)/environ$|\1|'); do
+      if [[ "$(cat "/proc/$p/comm" 2>/dev/null)" == explorer.exe ]]; then return 0; fi
+    done
     sleep 0.1
   done
   return 1
@@ -107,12 +105,18 @@ for signal in TERM KILL; do
   check "a launcher ended by SIG$signal leaves nothing of its session" nothing_left
 done
 
-# A Ctrl+C in a terminal signals the whole foreground process group.
-setsid "$launcher" "$hang" >/dev/null 2>&1 &
+# A Ctrl+C in a terminal signals the whole foreground process group. With job
+# control on, the launcher gets a process group of its own and, unlike a
+# background command of a script, does not ignore SIGINT.
+set -m
+"$launcher" "$hang" >/dev/null 2>&1 &
 pid=$!
+set +m
 check "a launcher's session comes up (Ctrl+C)" session_up
 kill -INT -- -"$pid"
 wait "$pid"
+status=$?
+check "the launcher's exit status tells SIGINT" status_is "$status" 130
 check "a Ctrl+C to the launcher's process group leaves nothing of its session" nothing_left
 
 # ---- CTest's time-out: CTest kills the launcher and every process under it
