@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing Scurrik needs on a Debian 12
 # machine: the i386 architecture, Wine with its 32-bit part, the mingw-w64
-# i686 cross compiler, CMake and Ninja, Xvfb, the GoogleTest sources, a
-# Chinese font and the small X tools the tests and screenshots use.
-# Does nothing when everything is present already.
+# i686 cross compiler, CMake and Ninja, Xvfb, Xorg's dummy driver (two
+# monitors), the openbox window manager, the GoogleTest sources, a Chinese
+# font and the small X tools the tests and screenshots use.
+# Does nothing when everything is present already; a package installation
+# that hangs is cut off (apt-get update after 5 minutes, the installation
+# after 10).
 set -euo pipefail
 
 packages=(
@@ -11,6 +14,7 @@ packages=(
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   cmake ninja-build googletest
   xvfb x11-utils x11-xserver-utils xdotool imagemagick icoutils
+  xserver-xorg-core xserver-xorg-video-dummy openbox
   fonts-wqy-microhei
   python3
 )
@@ -32,6 +36,17 @@ fi
 echo "setup: installing ${missing[*]}" >&2
 sudo=""
 if [[ $(id -u) -ne 0 ]]; then sudo=sudo; fi
+# A stalled mirror gives up after half a minute and is tried three times; a
+# package manager busy elsewhere is waited for two minutes at most.
+apt=(-o Acquire::http::Timeout=30 -o Acquire::https::Timeout=30 -o Acquire::Retries=3
+  -o DPkg::Lock::Timeout=120)
 $sudo dpkg --add-architecture i386
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${packages[@]}" >/dev/null
+if ! $sudo timeout 300 apt-get "${apt[@]}" update -qq; then
+  echo "setup: apt-get update failed or took more than 5 minutes" >&2
+  exit 1
+fi
+if ! $sudo env DEBIAN_FRONTEND=noninteractive timeout 600 apt-get "${apt[@]}" install -y -qq \
+  "${packages[@]}" >/dev/null; then
+  echo "setup: installing the packages failed or took more than 10 minutes" >&2
+  exit 1
+fi

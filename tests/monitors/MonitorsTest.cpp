@@ -118,7 +118,7 @@ TEST_F(TwoMonitors, TheHerdRoamsOntoBothAndNeverLeavesThem) {
     int looks = 0;
     DWORD bothSince = 0;
     const DWORD start = GetTickCount();
-    while (GetTickCount() - start < 180000) {
+    while (GetTickCount() - start < 150000) {
         for (const int i : VisibleCreatures()) {
             const RECT r = WindowRect(CreatureWindow(i));
             ASSERT_TRUE(InsideUnion(r, monitors)) << "creature " << i << " at " << Describe(r);
@@ -133,7 +133,7 @@ TEST_F(TwoMonitors, TheHerdRoamsOntoBothAndNeverLeavesThem) {
         Pause(5);
     }
     EXPECT_FALSE(onPrimary.empty()) << "no creature seen on the primary monitor";
-    EXPECT_FALSE(onSecond.empty()) << "no creature seen on the second monitor in three minutes";
+    EXPECT_FALSE(onSecond.empty()) << "no creature seen on the second monitor in two and a half minutes";
     std::printf("egg at %s, bread at %s; %d looks in %lu ms: %zu creatures seen on the primary monitor, %zu on "
                 "the second\n",
                 Describe(WindowRect(EggWindow())).c_str(), Describe(WindowRect(BreadWindow())).c_str(), looks,
