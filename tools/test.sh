@@ -14,7 +14,7 @@ export SCURRIK_BUILD="$build"
 
 "$root/tools/setup.sh"
 # A build that hangs is cut off; a clean one takes a minute on two cores.
-if ! timeout 900 "$root/tools/build.sh"; then
+if ! timeout 600 "$root/tools/build.sh"; then
   echo "test: the build failed" >&2
   exit 1
 fi

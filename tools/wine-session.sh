@@ -43,7 +43,7 @@ wine_prefix_apply_reg() {
   local reg="$WINEPREFIX/prefix.reg"
   # regedit reads a version 5 file as UTF-16 with a byte order mark.
   { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE "$WINE_SESSION_REG"; } >"$reg" || return 1
-  timeout 120 wine regedit /S "$(winepath -w "$reg")" >/dev/null 2>&1 </dev/null
+  timeout 60 wine regedit /S "$(timeout 30 winepath -w "$reg")" >/dev/null 2>&1 </dev/null
 }
 
 # Boots a new prefix in DIR and applies the registry file. No Mono or Gecko:
@@ -53,7 +53,7 @@ wine_prefix_boot() {
   (
     export WINEPREFIX="$1" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     unset DISPLAY
-    if timeout 300 wineboot -i >/dev/null 2>&1 </dev/null && wine_prefix_apply_reg &&
+    if timeout 180 wineboot -i >/dev/null 2>&1 </dev/null && wine_prefix_apply_reg &&
       timeout 60 wineserver -w; then
       exit 0
     fi
@@ -74,7 +74,7 @@ wine_template_make() {
   stamp="$(wine_prefix_stamp)"
   mkdir -p "$(dirname "$template")" || return 1
   exec {lock}>"$template.lock"
-  if ! flock -w 900 "$lock"; then
+  if ! flock -w 300 "$lock"; then
     echo "wine-session: the template $template stayed locked" >&2
     exec {lock}>&-
     return 1
@@ -330,7 +330,6 @@ wine_session_begin() {
   WINE_SESSION_XVFB="" WINE_SESSION_KEEPER_PID="" WINE_SESSION_WM_PID=""
   : >"$dir/session.state"
   wine_session_record "$dir" owner "$(wine_session_tag "$$")"
-  wine_session_record "$dir" kind "$kind"
   # The watchdog belongs to no process group of the caller and to no process
   # tree under it: neither a Ctrl+C nor a test runner's kill of the tree
   # reaches it.
@@ -372,7 +371,8 @@ wine_session_begin() {
 
 wine_session_end() {
   local dir="${1:-${WINE_SESSION_DIR:-}}" prefix=""
-  [[ -n "$dir" ]] || return 0
+  [[ -n "$dir" && -d "$dir" ]] || return 0
+  dir="$(cd "$dir" && pwd)"
   if [[ -f "$dir/session.state" ]]; then
     prefix="$(wine_session_value "$dir" prefix)"
     # In a subshell of its own, so that a caller's set -e cannot cut the
