@@ -5,7 +5,7 @@
 # monitors), the openbox window manager, the GoogleTest sources, a Chinese
 # font and the small X tools the tests and screenshots use.
 # Does nothing when everything is present already; a package installation
-# that hangs is cut off (apt-get update after 5 minutes, the installation
+# that hangs is cut off (apt-get update after 3 minutes, the installation
 # after 10).
 set -euo pipefail
 
@@ -41,8 +41,8 @@ if [[ $(id -u) -ne 0 ]]; then sudo=sudo; fi
 apt=(-o Acquire::http::Timeout=30 -o Acquire::https::Timeout=30 -o Acquire::Retries=3
   -o DPkg::Lock::Timeout=120)
 $sudo dpkg --add-architecture i386
-if ! $sudo timeout 300 apt-get "${apt[@]}" update -qq; then
-  echo "setup: apt-get update failed or took more than 5 minutes" >&2
+if ! $sudo timeout 180 apt-get "${apt[@]}" update -qq; then
+  echo "setup: apt-get update failed or took more than 3 minutes" >&2
   exit 1
 fi
 if ! $sudo env DEBIAN_FRONTEND=noninteractive timeout 600 apt-get "${apt[@]}" install -y -qq \
