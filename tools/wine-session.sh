@@ -401,5 +401,9 @@ wine_session_teardown() {
   done
   # Whatever of the session outlived its server and its display.
   for p in $(wine_session_processes "$dir" "$prefix"); do kill -9 "$p" 2>/dev/null; done
-  rm -rf "$dir"
+  # The record goes last: a teardown cut short is done again by the
+  # watchdog, which goes by the record.
+  find "$dir" -mindepth 1 -maxdepth 1 ! -name session.state -exec rm -rf {} +
+  rm -f "$dir/session.state"
+  rmdir "$dir" 2>/dev/null
 }

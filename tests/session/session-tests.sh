@@ -2,9 +2,10 @@
 # The test sessions end whatever ends their run, and end only what they
 # started:
 # - a program that outlives its bound, a launcher ended by SIGTERM, by
-#   SIGKILL or by a Ctrl+C, and a launcher that CTest kills at its time-out
-#   leave no process of their session behind (no wineserver, X server,
-#   window manager, keeper or explorer) and no session folder;
+#   SIGKILL or by a Ctrl+C, a launcher that CTest kills at its time-out, and
+#   launchers under a CTest that gets a Ctrl+C leave no process of their
+#   session behind (no wineserver, X server, window manager, keeper or
+#   explorer) and no session folder;
 # - a user's WINEPREFIX in the environment is neither used nor stopped;
 # - the prefix template is made again when its registry file changes, and
 #   only then;
@@ -131,6 +132,21 @@ status=$?
 check "CTest fails a launcher past its time-out" test "$status" -ne 0
 check "... by its time-out" grep -q "Timeout" "$scratch/ctest.log"
 check "... and nothing of the session is left" nothing_left
+
+# A Ctrl+C while CTest runs launchers reaches CTest and every launcher.
+cat >"$scratch/ctest/CTestTestfile.cmake" <<EOF2
+add_test(hang-1 "$launcher" "$hang")
+add_test(hang-2 "$launcher" "$hang")
+EOF2
+set -m
+(cd "$scratch/ctest" && exec ctest -j 2 >"$scratch/ctest.log" 2>&1) &
+pid=$!
+set +m
+check "CTest's launchers come up" session_up
+sleep 1
+kill -INT -- -"$pid"
+wait "$pid"
+check "a Ctrl+C to CTest leaves nothing of its launchers' sessions" nothing_left
 
 # ---- a user's WINEPREFIX
 user="$build/session-tests-user/prefix"
