@@ -6,7 +6,7 @@
 # font and the small X tools the tests and screenshots use.
 # Does nothing when everything is present already; a package installation
 # that hangs is cut off (apt-get update after 3 minutes, the installation
-# after 10).
+# after 10 in all).
 set -euo pipefail
 
 packages=(
@@ -14,16 +14,18 @@ packages=(
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   cmake ninja-build googletest
   xvfb x11-utils x11-xserver-utils xdotool imagemagick icoutils
-  xserver-xorg-core xserver-xorg-video-dummy openbox
   fonts-wqy-microhei
   python3
 )
+# The test sessions' X servers and window manager, without what they
+# recommend (a login manager, Qt, a configuration tool): none of it is used.
+bare_packages=(xserver-xorg-core xserver-xorg-video-dummy openbox)
 
 missing=()
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  missing=("${packages[@]}")
+  missing=("${packages[@]}" "${bare_packages[@]}")
 else
-  for p in "${packages[@]}"; do
+  for p in "${packages[@]}" "${bare_packages[@]}"; do
     status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
     [[ "$status" == installed ]] || missing+=("$p")
   done
@@ -45,8 +47,10 @@ if ! $sudo timeout 180 apt-get "${apt[@]}" update -qq; then
   echo "setup: apt-get update failed or took more than 3 minutes" >&2
   exit 1
 fi
-if ! $sudo env DEBIAN_FRONTEND=noninteractive timeout 600 apt-get "${apt[@]}" install -y -qq \
-  "${packages[@]}" >/dev/null; then
+if ! $sudo env DEBIAN_FRONTEND=noninteractive timeout 420 apt-get "${apt[@]}" install -y -qq \
+  "${packages[@]}" >/dev/null ||
+  ! $sudo env DEBIAN_FRONTEND=noninteractive timeout 180 apt-get "${apt[@]}" install -y -qq \
+    --no-install-recommends "${bare_packages[@]}" >/dev/null; then
   echo "setup: installing the packages failed or took more than 10 minutes" >&2
   exit 1
 fi

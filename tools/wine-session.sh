@@ -259,7 +259,11 @@ Section "Screen"
 EndSection
 EOF
   mkfifo "$fifo" || return 1
-  SCURRIK_SESSION_DIR="$dir" Xorg -displayfd 3 -config "$dir/xorg.conf" -configdir "$dir/xorg.conf.d" \
+  # The server itself, not the wrapper that lets only a console's user start
+  # one: as any user it runs without a console.
+  local xorg=/usr/lib/xorg/Xorg
+  [[ -x "$xorg" ]] || xorg=Xorg
+  SCURRIK_SESSION_DIR="$dir" "$xorg" -displayfd 3 -config "$dir/xorg.conf" -configdir "$dir/xorg.conf.d" \
     -logfile "$dir/xorg.log" -noreset -nolisten tcp -novtswitch -sharevts +extension RANDR \
     3>"$fifo" >"$dir/x.log" 2>&1 </dev/null &
   WINE_SESSION_XVFB=$!
