@@ -50,23 +50,18 @@ session_open() {
   session_display[$name]="$DISPLAY"
   session_xvfb[$name]="$WINE_SESSION_XVFB"
   session_keeper[$name]="$WINE_SESSION_KEEPER_PID"
-  WINE_SESSION_XVFB="" WINE_SESSION_KEEPER_PID=""
   open_sessions+=("$name")
 }
 
 session_close() {
   local name="$1"
   [[ -n "${session_prefix[$name]:-}" ]] || return 0
-  export WINEPREFIX="${session_prefix[$name]}" DISPLAY="${session_display[$name]}"
-  WINE_SESSION_XVFB="${session_xvfb[$name]}"
-  WINE_SESSION_KEEPER_PID="${session_keeper[$name]}"
-  wine_session_end
-  rm -rf "$out/$name"
+  wine_session_end "$out/$name"
   unset "session_prefix[$name]"
 }
 
-# Also a session cut short while it opened: its display and server are in
-# wine-session.sh's own variables until session_open has taken them.
+# Also a session cut short while it opened: wine_session_end without a
+# folder ends the session begun last.
 close_all() {
   local name
   for name in "${open_sessions[@]}"; do session_close "$name"; done

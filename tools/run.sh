@@ -3,7 +3,8 @@
 #
 # With a usable X display ($DISPLAY), Scurrik runs there in a Wine prefix of
 # its own (~/.local/share/scurrik/wine; your own Wine prefix is not touched)
-# until you choose Close in its tray menu.
+# until you choose Close in its tray menu. Where a window manager runs, the
+# prefix lets it manage the program's dialogs.
 #
 # Without one, it runs on a private virtual display (a plain desktop) for
 # SCURRIK_RUN_SECONDS (default 40), leaves
@@ -21,13 +22,22 @@ source "$root/tools/wine-session.sh"
 
 if [[ -n "${DISPLAY:-}" ]] && xdpyinfo >/dev/null 2>&1; then
   prefix="${XDG_DATA_HOME:-$HOME/.local/share}/scurrik/wine"
-  mkdir -p "$(dirname "$prefix")"
-  wine_template_make "$prefix"
-  export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all
-  echo "Scurrik runs on $DISPLAY; choose Close in its tray menu to end it."
+  # Made on the first run, brought up to date on a later one, and set on
+  # every run for this display: managed by its window manager when one runs
+  # (so that the settings dialog and the About box get frames and task bar
+  # entries like any other program's), unmanaged when none does.
   # Under Wine the program's idle priority class does not reach Linux; the
   # scheduler's idle class gives it (and its own wineserver) only time that
-  # nothing else wants, as Windows does.
+  # nothing else wants, as Windows does. The preparation runs in that class
+  # too: the wineserver that its registry edits start serves the program
+  # when it starts a moment later.
+  if ! chrt --idle 0 bash -c 'source "$1" && wine_user_prefix_prepare "$2"' prepare \
+    "$root/tools/wine-session.sh" "$prefix"; then
+    echo "The Wine prefix $prefix could not be prepared" >&2
+    exit 1
+  fi
+  export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all
+  echo "Scurrik runs on $DISPLAY; choose Close in its tray menu to end it."
   exec chrt --idle 0 wine "$exe"
 fi
 

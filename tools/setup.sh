@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing Scurrik needs on a Debian 12
 # machine: the i386 architecture, Wine with its 32-bit part, the mingw-w64
-# i686 cross compiler, CMake and Ninja, Xvfb, the GoogleTest sources, a
-# Chinese font and the small X tools the tests and screenshots use.
-# Does nothing when everything is present already.
+# i686 cross compiler, CMake and Ninja, Xvfb, Xorg's dummy driver (two
+# monitors), the openbox window manager, the GoogleTest sources, a Chinese
+# font and the small X tools the tests and screenshots use.
+# Does nothing when everything is present already; a package installation
+# that hangs is cut off (apt-get update after 3 minutes, the installation
+# after 10 in all).
 set -euo pipefail
 
 packages=(
@@ -14,12 +17,15 @@ packages=(
   fonts-wqy-microhei
   python3
 )
+# The test sessions' X servers and window manager, without what they
+# recommend (a login manager, Qt, a configuration tool): none of it is used.
+bare_packages=(xserver-xorg-core xserver-xorg-video-dummy openbox)
 
 missing=()
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  missing=("${packages[@]}")
+  missing=("${packages[@]}" "${bare_packages[@]}")
 else
-  for p in "${packages[@]}"; do
+  for p in "${packages[@]}" "${bare_packages[@]}"; do
     status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
     [[ "$status" == installed ]] || missing+=("$p")
   done
@@ -32,6 +38,19 @@ fi
 echo "setup: installing ${missing[*]}" >&2
 sudo=""
 if [[ $(id -u) -ne 0 ]]; then sudo=sudo; fi
+# A stalled mirror gives up after half a minute and is tried three times; a
+# package manager busy elsewhere is waited for two minutes at most.
+apt=(-o Acquire::http::Timeout=30 -o Acquire::https::Timeout=30 -o Acquire::Retries=3
+  -o DPkg::Lock::Timeout=120)
 $sudo dpkg --add-architecture i386
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${packages[@]}" >/dev/null
+if ! $sudo timeout 180 apt-get "${apt[@]}" update -qq; then
+  echo "setup: apt-get update failed or took more than 3 minutes" >&2
+  exit 1
+fi
+if ! $sudo env DEBIAN_FRONTEND=noninteractive timeout 420 apt-get "${apt[@]}" install -y -qq \
+  "${packages[@]}" >/dev/null ||
+  ! $sudo env DEBIAN_FRONTEND=noninteractive timeout 180 apt-get "${apt[@]}" install -y -qq \
+    --no-install-recommends "${bare_packages[@]}" >/dev/null; then
+  echo "setup: installing the packages failed or took more than 10 minutes" >&2
+  exit 1
+fi

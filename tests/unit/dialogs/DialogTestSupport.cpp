@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -187,10 +188,44 @@ bool IsChildTestRun() {
     return std::getenv("SCURRIK_CHILD_TEST") != nullptr;
 }
 
+namespace {
+
+// The tests that a child's --gtest_output=xml report says ran to the end
+// (result "completed"); -1 when there is no report or a test was skipped.
+int CompletedTests(const std::wstring& report) {
+    const HANDLE file = CreateFileW(report.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return -1;
+    std::string text;
+    char buffer[4096];
+    DWORD read = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) text.append(buffer, read);
+    CloseHandle(file);
+    int completed = 0;
+    for (std::size_t at = text.find("<testcase "); at != std::string::npos; at = text.find("<testcase ", at + 1)) {
+        const std::string element = text.substr(at, text.find('>', at) - at);
+        if (element.find("result=\"completed\"") != std::string::npos) {
+            ++completed;
+        } else {
+            return -1;
+        }
+    }
+    return completed;
+}
+
+}  // namespace
+
 DWORD RunChildTests(const wchar_t* filter) {
     wchar_t path[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring commandLine = L"\"" + std::wstring(path) + L"\" --gtest_filter=" + filter;
+    // The child reports what it ran: a filter that matches nothing, or a
+    // child that skips its tests, must not pass for a child that passed.
+    wchar_t folder[MAX_PATH] = {};
+    wchar_t report[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, folder);
+    GetTempFileNameW(folder, L"gtc", 0, report);
+    std::wstring commandLine = L"\"" + std::wstring(path) + L"\" --gtest_filter=" + filter +
+                               L" \"--gtest_output=xml:" + report + L"\"";
     SetEnvironmentVariableW(L"SCURRIK_CHILD_TEST", L"1");
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
@@ -198,11 +233,20 @@ DWORD RunChildTests(const wchar_t* filter) {
     const BOOL started = CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
                                         nullptr, &startup, &process);
     SetEnvironmentVariableW(L"SCURRIK_CHILD_TEST", nullptr);
-    if (!started) return ~0u;
+    if (!started) {
+        DeleteFileW(report);
+        return ~0u;
+    }
     CloseHandle(process.hThread);
     WaitForSingleObject(process.hProcess, 120000);
     DWORD code = ~0u;
     GetExitCodeProcess(process.hProcess, &code);
     CloseHandle(process.hProcess);
+    const int completed = CompletedTests(report);
+    DeleteFileW(report);
+    if (code == 0 && completed < 1) {
+        ADD_FAILURE() << "the child process ran no test of its filter to the end (" << completed << ")";
+        return ~1u;
+    }
     return code;
 }

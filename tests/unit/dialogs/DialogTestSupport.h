@@ -71,6 +71,8 @@ bool ReadText(const char* name, std::string* text);
 
 // Runs this test program again with only the tests that `filter` selects,
 // and the environment variable SCURRIK_CHILD_TEST set; answers its exit
-// code. For behaviour that ends the process's program for good.
+// code. For behaviour that ends the process's program for good. A child
+// that ran none of those tests to the end (a filter that matches nothing, a
+// skipped test) fails the calling test and answers a code that is not 0.
 DWORD RunChildTests(const wchar_t* filter);
 bool IsChildTestRun();

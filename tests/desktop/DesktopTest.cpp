@@ -1,0 +1,201 @@
+// Scurrik on a Linux desktop where a window manager runs (the session kind
+// openbox, with the prefix set for such a display as tools/run.sh sets the
+// user's): the settings dialog and the About box are windows that the window
+// manager frames and lists; the creatures, the egg and the bread stay
+// frameless, out of its list (so out of task bars and switchers) and under
+// a window of another program.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Driver.h"
+#include "XTools.h"
+
+namespace {
+
+using namespace e2e;
+
+constexpr WPARAM CommandAbout = 40002;  // the system menu's About item
+
+std::string WineX11Setting(const wchar_t* name) {
+    wchar_t value[16] = {};
+    DWORD size = sizeof value;
+    if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\Wine\\X11 Driver", name, RRF_RT_REG_SZ, nullptr, value,
+                     &size) != ERROR_SUCCESS) {
+        return "(none)";
+    }
+    return std::string(value, value + lstrlenW(value));
+}
+
+// Saves what the display shows now in the build tree's test-output folder.
+void SaveScreenshot(const char* name) {
+    char build[MAX_PATH] = {};
+    if (!GetEnvironmentVariableA("SCURRIK_BUILD", build, MAX_PATH)) lstrcpyA(build, "/tmp");
+    const std::string folder = std::string(build) + "/test-output";
+    x11::Run("mkdir -p '" + folder + "'");
+    EXPECT_TRUE(x11::Screenshot(folder + "/" + name)) << name;
+}
+
+// A window manager's window: listed, framed, with a title bar.
+void ExpectManaged(HWND window, const char* what) {
+    const unsigned long x = x11::WindowOf(window);
+    ASSERT_NE(0ul, x) << what << " has no X window";
+    EXPECT_TRUE(WaitFor([x] { return x11::InClientList(x); }, 10000)) << what << " is not in _NET_CLIENT_LIST";
+    const unsigned long root = x11::Root();
+    EXPECT_TRUE(WaitFor([x, root] { return x11::Parent(x) != root; }, 10000)) << what << " has no frame";
+    EXPECT_FALSE(x11::OverrideRedirect(x)) << what;
+    const std::vector<long> extents = x11::FrameExtents(x);
+    ASSERT_EQ(4u, extents.size()) << what << " has no _NET_FRAME_EXTENTS";
+    EXPECT_GT(extents[2], 0) << what << " has no title bar";
+}
+
+// A window that the window manager leaves alone: no frame, not listed.
+void ExpectUnmanaged(HWND window, const std::string& what, const std::vector<unsigned long>& clients,
+                     unsigned long root) {
+    const unsigned long x = x11::WindowOf(window);
+    ASSERT_NE(0ul, x) << what << " has no X window";
+    EXPECT_EQ(clients.end(), std::find(clients.begin(), clients.end(), x)) << what << " is in _NET_CLIENT_LIST";
+    EXPECT_EQ(root, x11::Parent(x)) << what << " was framed";
+    EXPECT_TRUE(x11::OverrideRedirect(x)) << what;
+}
+
+LRESULT CALLBACK CoverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// A white window of ours, shown without activation and without a caption, so
+// that Wine does not hand it to the window manager: its X window is created
+// after the program's and stacked by Wine alone.
+HWND CreateUnmanagedWindow(const RECT& area) {
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASSW c = {};
+        c.lpfnWndProc = CoverProc;
+        c.hInstance = GetModuleHandleW(nullptr);
+        c.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+        c.lpszClassName = L"DesktopTestCover";
+        registered = RegisterClassW(&c) != 0;
+    }
+    const HWND window = CreateWindowExW(0, L"DesktopTestCover", L"Cover", WS_POPUP, area.left, area.top,
+                                        area.right - area.left, area.bottom - area.top, nullptr, nullptr,
+                                        GetModuleHandleW(nullptr), nullptr);
+    if (window) SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    return window;
+}
+
+bool Overlaps(const RECT& a, const RECT& b) {
+    RECT both = {};
+    return IntersectRect(&both, &a, &b) != FALSE;
+}
+
+class ManagedDesktop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KillAllCopies();
+        ClearSettings();
+    }
+    void TearDown() override {
+        if (cover) DestroyWindow(cover);
+        program.Kill();
+        KillAllCopies();
+        ClearSettings();
+    }
+    void StartReady(int count) {
+        PutDword("NumberOfScurrik", static_cast<std::uint32_t>(count));
+        PutDword("Interval", 50);
+        PutText("FeelHunger", "Yes");
+        PutText("ActiveBehindWnd", "Yes");
+        ASSERT_TRUE(program.Start());
+        ASSERT_TRUE(program.WaitReady());
+        ASSERT_TRUE(WaitFor([count] { return static_cast<int>(VisibleCreatures().size()) >= count / 2; }, 60000))
+            << "the creatures did not hatch";
+    }
+    Program program;
+    HWND cover = nullptr;
+};
+
+TEST_F(ManagedDesktop, TheSessionHasAWindowManagerAndThePrefixIsSetForIt) {
+    EXPECT_TRUE(x11::WindowManagerRuns());
+    EXPECT_EQ("Y", WineX11Setting(L"Managed"));
+}
+
+TEST_F(ManagedDesktop, TheSettingsDialogAndTheAboutBoxAreFramedAndListed) {
+    StartReady(10);
+    const HWND settings = OpenSettingsDialog(program.ProcessId());
+    ASSERT_NE(nullptr, settings) << "no settings dialog after the message a second copy posts";
+    PostMessageW(MainWindow(), WM_SYSCOMMAND, CommandAbout, 0);
+    const HWND about = WaitProgramDialog(program.ProcessId(), L"关于");
+    ASSERT_NE(nullptr, about) << "no About box after the system menu's command";
+    ExpectManaged(settings, "the settings dialog");
+    ExpectManaged(about, "the About box");
+    Pause(500);
+    SaveScreenshot("desktop-openbox-dialogs.png");
+    PressButton(about, IDOK);
+    EXPECT_TRUE(WaitProgramDialogGone(program.ProcessId(), L"关于"));
+    PressButton(settings, IDCANCEL);
+    EXPECT_TRUE(WaitProgramDialogGone(program.ProcessId(), L"设置"));
+}
+
+TEST_F(ManagedDesktop, CreaturesAndPropsStayFramelessUnlistedAndUnderOurWindow) {
+    StartReady(20);
+    const std::vector<unsigned long> clients = x11::ClientList();
+    const unsigned long root = x11::Root();
+    ASSERT_NE(0ul, root);
+    ExpectUnmanaged(EggWindow(), "the egg", clients, root);
+    ExpectUnmanaged(BreadWindow(), "the bread", clients, root);
+    for (const int i : VisibleCreatures()) {
+        ExpectUnmanaged(CreatureWindow(i), "creature " + std::to_string(i), clients, root);
+    }
+
+    // The egg's artwork is dark red: before the cover some of its pixels are
+    // red, under it every one is the cover's white.
+    const RECT egg = WindowRect(EggWindow());
+    const std::vector<long> before = x11::Pixels(egg);
+    ASSERT_FALSE(before.empty());
+    const auto reddish = [](long colour) {
+        const long r = colour >> 16 & 0xFF, g = colour >> 8 & 0xFF, b = colour & 0xFF;
+        return r > g + 40 && r > b + 40;
+    };
+    EXPECT_NE(before.end(), std::find_if(before.begin(), before.end(), reddish)) << "the egg is not shown";
+
+    // Under Wine the Win32 z-order reaches X only as raises: Wine lifts the X
+    // window of a window that becomes the topmost one and never lowers one
+    // (HWND_BOTTOM is not passed on), and openbox stacks every frame below
+    // the unmanaged X windows created after it started. A managed window of
+    // ours therefore lies under the creatures whatever the program asks,
+    // which Windows gets right and Wine cannot show. An unmanaged one,
+    // created after the program's windows, lies over them for as long as the
+    // program never raises them: that is what is checked, over the egg where
+    // the creatures hatch and while they walk under it.
+    const RECT area = {egg.left - 100, egg.top - 100, egg.right + 100, egg.bottom + 100};
+    cover = CreateUnmanagedWindow(area);
+    ASSERT_NE(nullptr, cover);
+    ASSERT_TRUE(x11::OverrideRedirect(x11::WindowOf(cover)));
+    Pause(300);
+    const auto white = [](long colour) { return colour == 0xFFFFFF; };
+    int creaturesUnder = 0;
+    for (int look = 0; look < 10; ++look) {
+        for (const int i : VisibleCreatures()) {
+            if (Overlaps(WindowRect(CreatureWindow(i)), area)) ++creaturesUnder;
+        }
+        const std::vector<long> under = x11::Pixels(area);
+        ASSERT_FALSE(under.empty());
+        const auto shown = std::find_if_not(under.begin(), under.end(), white);
+        if (shown != under.end()) {
+            const long at = shown - under.begin();
+            SaveScreenshot("desktop-openbox-cover.png");
+            FAIL() << "a window of the program shows through ours at (" << area.left + at % (area.right - area.left)
+                   << ", " << area.top + at / (area.right - area.left) << ") at look " << look;
+        }
+        Pause(400);
+    }
+    EXPECT_GT(creaturesUnder, 0) << "no creature walked under our window";
+    SaveScreenshot("desktop-openbox-cover.png");
+}
+
+}  // namespace

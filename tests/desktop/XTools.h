@@ -1,0 +1,47 @@
+// What the X server says about the windows of the session, asked from a
+// Windows program through the X tools (xprop, xwininfo, import): Wine starts
+// a Linux program that CreateProcess is given, with the session's DISPLAY.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace x11 {
+
+// Runs a shell command on the Linux side and answers what it printed
+// (standard output and error); empty after 20 seconds without an answer.
+std::string Run(const std::string& command);
+
+// The X window that Wine made for a top-level window; 0 when none.
+unsigned long WindowOf(HWND window);
+
+// The windows of the window manager's _NET_CLIENT_LIST: the managed
+// windows, as task bars and switchers list them.
+std::vector<unsigned long> ClientList();
+bool InClientList(unsigned long window);
+
+// Whether a window manager follows the desktop conventions on this display
+// (_NET_SUPPORTING_WM_CHECK on the root window).
+bool WindowManagerRuns();
+
+unsigned long Root();
+// The window's parent: the root window for a window that no window manager
+// framed, a frame of the window manager's for one that it did.
+unsigned long Parent(unsigned long window);
+// Override-redirect: a window that the window manager leaves alone.
+bool OverrideRedirect(unsigned long window);
+bool Viewable(unsigned long window);
+// _NET_FRAME_EXTENTS: left, right, top, bottom; empty when not set.
+std::vector<long> FrameExtents(unsigned long window);
+
+// The colours of the root window's pixels in a rectangle, row by row, as
+// 0xRRGGBB; empty when unknown.
+std::vector<long> Pixels(const RECT& area);
+// A screenshot of the whole display in a PNG file (a Linux path).
+bool Screenshot(const std::string& path);
+
+std::string Hex(unsigned long window);
+
+}  // namespace x11
