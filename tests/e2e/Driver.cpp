@@ -5,6 +5,7 @@
 #include <shellapi.h>
 #include <tlhelp32.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -339,8 +340,37 @@ void ReleaseLeft() {
     SendMouse(MOUSEEVENTF_LEFTUP);
 }
 
+namespace {
+
+// The last press of each button by ClickWith, on the test thread only.
+struct Press {
+    POINT at;
+    DWORD tick;
+    bool made;
+};
+Press lastPress[2] = {};
+
+// Two presses of a button close together in place and time are a
+// double-click, which the system reports as such (the tray icon's second
+// press within the double-click time is WM_RBUTTONDBLCLK, and opens
+// nothing). A click meant on its own waits until it cannot be the second.
+void AwaitSinglePress(const Press& last, int x, int y) {
+    if (!last.made) return;
+    const int width = GetSystemMetrics(SM_CXDOUBLECLK);
+    const int height = GetSystemMetrics(SM_CYDOUBLECLK);
+    if (std::abs(x - last.at.x) * 2 > width || std::abs(y - last.at.y) * 2 > height) return;
+    const DWORD since = GetTickCount() - last.tick;
+    const DWORD doubleClick = GetDoubleClickTime();
+    if (since <= doubleClick) Pause(doubleClick - since + 50);
+}
+
+}  // namespace
+
 void ClickWith(Button button, int x, int y) {
     const bool left = button == Button::Left;
+    Press& last = lastPress[left ? 0 : 1];
+    AwaitSinglePress(last, x, y);
+    last = {{x, y}, GetTickCount(), true};
     SetCursorPos(x, y);
     SendMouse(MOUSEEVENTF_MOVE);
     Pause(30);
@@ -441,6 +471,8 @@ bool OpenTrayMenu(Button button) {
     WaitFor([] { return TrayWindow() != nullptr; }, 10000);
     if (!TrayWindow()) return false;
     const POINT p = TrayIconPoint();
+    // A window over the icon (a dialog of the program's) would take the press.
+    if (WindowFromPoint(p) != TrayWindow()) return false;
     MoveMouse(p.x, p.y);
     Pause(20);
     ClickWith(button, p.x, p.y);

@@ -101,7 +101,9 @@ void Drag(POINT from, POINT to, int steps = 10);
 // The halves of a drag, for a test that acts while the button is held.
 void PressLeftAt(int x, int y);
 void ReleaseLeft();
-// A press and release of the button at a point, or where the pointer is.
+// A press and release of the button at a point. Made too soon after the
+// last one at the same place, it would be the second half of a
+// double-click: it waits until it is a click of its own.
 enum class Button { Left, Right };
 void ClickWith(Button button, int x, int y);
 void PressKey(WORD virtualKey);
