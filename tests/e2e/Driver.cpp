@@ -472,7 +472,7 @@ bool OpenTrayMenu(Button button) {
     if (!TrayWindow()) return false;
     const POINT p = TrayIconPoint();
     // A window over the icon (a dialog of the program's) would take the press.
-    if (WindowFromPoint(p) != TrayWindow()) return false;
+    if (GetAncestor(WindowFromPoint(p), GA_ROOT) != TrayWindow()) return false;
     MoveMouse(p.x, p.y);
     Pause(20);
     ClickWith(button, p.x, p.y);

@@ -65,8 +65,6 @@ protected:
         EXPECT_FALSE(end.creatureShownAfterMain);
         std::printf("  shutdown ended after %lld ms\n", end.endedAfterMs);
     }
-
-    Program program;
 };
 
 // The counts to go through: the extremes in turn with values between them,

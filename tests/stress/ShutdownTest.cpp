@@ -48,8 +48,6 @@ protected:
         std::printf("  %2d creatures out, ended after %lld ms\n", end.mostVisibleAtRequest,
                     end.endedAfterMs);
     }
-
-    Program program;
 };
 
 // The tray menu's Close, as a user chooses it.
