@@ -466,13 +466,16 @@ POINT TrayIconPoint() {
     return p;
 }
 
+bool TrayIconUncovered() {
+    const HWND tray = TrayWindow();
+    return tray && GetAncestor(WindowFromPoint(TrayIconPoint()), GA_ROOT) == tray;
+}
+
 bool OpenTrayMenu(Button button) {
-    // The shell shows its tray window a moment after the first icon arrives.
-    WaitFor([] { return TrayWindow() != nullptr; }, 10000);
-    if (!TrayWindow()) return false;
+    // The shell shows its tray window a moment after the first icon arrives;
+    // a window over the icon (a dialog, a menu closing) would take the press.
+    if (!WaitFor(TrayIconUncovered, 10000)) return false;
     const POINT p = TrayIconPoint();
-    // A window over the icon (a dialog of the program's) would take the press.
-    if (GetAncestor(WindowFromPoint(p), GA_ROOT) != TrayWindow()) return false;
     MoveMouse(p.x, p.y);
     Pause(20);
     ClickWith(button, p.x, p.y);

@@ -134,6 +134,8 @@ bool ChangeCount(DWORD processId, int count);
 HWND TrayWindow();
 // The screen point of the program's icon in that window (its only icon).
 POINT TrayIconPoint();
+// The tray window is shown and nothing lies over the icon.
+bool TrayIconUncovered();
 // Presses a button on the tray icon, which opens the program's menu, and
 // waits for the menu.
 bool OpenTrayMenu(Button button = Button::Left);

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <string>
 
 #include "Driver.h"
 #include "Fixture.h"
@@ -18,6 +19,16 @@ namespace {
 using namespace e2e;
 
 using Ending = ProgramTest;
+
+std::string ClassAt(POINT p) {
+    char name[64] = {};
+    const HWND window = WindowFromPoint(p);
+    GetClassNameA(window, name, sizeof name);
+    RECT r = WindowRect(window);
+    return std::string(name) + " (" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" +
+           std::to_string(r.right) + "," + std::to_string(r.bottom) + ") at " + std::to_string(p.x) +
+           "," + std::to_string(p.y);
+}
 
 // Waits for the end, pumping (a shell of ours may be asked meanwhile), and
 // notes whether a creature was still shown once the main window had gone.
@@ -103,7 +114,8 @@ TEST_F(Ending, ExitAndCloseAtOnceEndTheProgramOnce) {
         ASSERT_TRUE(WaitFor([] { return VisibleCreatures().size() >= 6; }, 30000));
         const HWND dialog = OpenSettingsDialog(program.ProcessId());
         ASSERT_NE(nullptr, dialog);
-        ASSERT_TRUE(OpenTrayMenu(Button::Right)) << "the menu opens beside the dialog";
+        ASSERT_TRUE(OpenTrayMenu(Button::Right))
+            << "the menu opens beside the dialog; over the icon: " << ClassAt(TrayIconPoint());
         if (exitFirst) {
             PressButton(dialog, IDC_EXIT);
             PressKey('C');

@@ -300,8 +300,10 @@ TEST_F(Menu, TheMenuIsBuiltOnceAndKeptWhenTheTrayBoxIsToggled) {
             }
         }
         if (layout == Layout::Tray) {
-            // The shell may show its tray window again elsewhere.
+            // The shell may show its tray window again elsewhere. (The old
+            // placement goes first: it puts the window back where it found it.)
             ASSERT_TRUE(WaitFor([] { return TrayWindow() != nullptr; }, 10000));
+            placed.reset();
             placed = std::make_unique<TrayInTheMiddle>();
         }
         for (int opening = 0; opening < 2; ++opening) {
