@@ -201,8 +201,11 @@ private:
     StandInShell shell;
 };
 
-// A plain white top-level application window of our own, to cover
-// creatures or to lie below a prop; painted when this returns.
+// A plain white top-level application window of our own, painted when this
+// returns: to cover creatures, or, made before the program starts, to lie
+// below its windows on the screen (Wine stacks the X windows of unmanaged
+// top-level windows only by raising them: on the screen a window made later
+// stays above, whatever the z-order says).
 HWND CreateCoverWindow(int x, int y, int width, int height);
 
 // The colour of a screen pixel, read from the screen.

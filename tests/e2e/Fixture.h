@@ -42,8 +42,14 @@ protected:
     Program program;
 
 private:
+    // The driver's own windows: covers and stand-in shells (the system's
+    // windows of this thread, such as its IME window, stay).
     static BOOL CALLBACK DestroyOwnWindow(HWND window, LPARAM) {
-        DestroyWindow(window);
+        char name[32] = {};
+        GetClassNameA(window, name, sizeof name);
+        if (lstrcmpA(name, "E2ECover") == 0 || lstrcmpA(name, "Shell_TrayWnd") == 0) {
+            DestroyWindow(window);
+        }
         return TRUE;
     }
 };
