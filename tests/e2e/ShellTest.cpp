@@ -92,17 +92,24 @@ TEST_F(Shell, DraggingAPropMovesItAndKeepsItsSize) {
         HWND window;
         int size;
     };
+    RECT screen = {};
+    GetWindowRect(GetDesktopWindow(), &screen);
     for (const Case& c : {Case{EggWindow(), 16}, Case{BreadWindow(), 23}}) {
+        SCOPED_TRACE(c.size == 16 ? "the egg" : "the bread");
         const RECT before = WindowRect(c.window);
-        // Grab at (5, 7) in the window and let go 150 right and 90 down.
+        // Grab at (5, 7) in the window and let go 150 across and 90 down or
+        // up, towards the side with room (a prop may start near the right
+        // or the bottom edge, where the pointer would stop short).
+        const int dx = before.right + 150 < screen.right ? 150 : -150;
+        const int dy = before.bottom + 90 < screen.bottom ? 90 : -90;
         const POINT from = {before.left + 5, before.top + 7};
-        const POINT to = {from.x + 150, from.y + 90};
+        const POINT to = {from.x + dx, from.y + dy};
         Drag(from, to);
-        ASSERT_TRUE(WaitFor(
-            [&] { return WindowRect(c.window).left == before.left + 150; }, 3000));
+        ASSERT_TRUE(WaitFor([&] { return WindowRect(c.window).left == before.left + dx; }, 3000))
+            << "left at " << WindowRect(c.window).left << ", from " << before.left;
         const RECT after = WindowRect(c.window);
-        EXPECT_EQ(before.left + 150, after.left);
-        EXPECT_EQ(before.top + 90, after.top);
+        EXPECT_EQ(before.left + dx, after.left);
+        EXPECT_EQ(before.top + dy, after.top);
         EXPECT_EQ(c.size, Width(after));
         EXPECT_EQ(c.size, Height(after));
         EXPECT_TRUE(Visible(c.window));
@@ -169,16 +176,20 @@ TEST_F(Shell, TenCopiesAtOnceLeaveExactlyOneRunning) {
     PutDword("NumberOfScurrik", 1);
     Program copies[10];
     for (Program& p : copies) ASSERT_TRUE(p.Start());
-    int running = 0;
+    const auto running = [&] {
+        int count = 0;
+        for (const Program& p : copies) count += p.Running() ? 1 : 0;
+        return count;
+    };
+    // The others end within a second or two; none can start again, so the
+    // one left is the one that keeps running.
+    EXPECT_TRUE(WaitFor([&] { return running() <= 1; }, 20000)) << running() << " still run";
+    EXPECT_EQ(1, running());
     for (Program& p : copies) {
-        const long code = p.WaitExit(8000);
-        if (code == -1) {
-            ++running;
-        } else {
-            EXPECT_EQ(0, code);
+        if (!p.Running()) {
+            EXPECT_EQ(0, p.WaitExit(0));
         }
     }
-    EXPECT_EQ(1, running);
     for (Program& p : copies) p.Kill();
 }
 
