@@ -8,7 +8,8 @@
 //   BenchProbe herd-settings COUNT INTERVAL      all nine settings, adults
 //   BenchProbe wait-herd MINVISIBLE SECONDS      until that many creatures show
 //   BenchProbe visible                           creatures shown now
-//   BenchProbe startup ROUNDS                    empty program and Scurrik, in turn
+//   BenchProbe startup ROUNDS                    empty program and Scurrik, in turn,
+//                                                and a second start of Scurrik
 //   BenchProbe shutdown ROUNDS CLICKS INTERVAL   close with creatures struck down
 //   BenchProbe memory CLASS                      the memory of that window's process
 //   BenchProbe close                             Scurrik's Close, and the wait
@@ -172,6 +173,48 @@ bool AllWindowsExist(const Launched& launched) {
     return egg && bread && IsWindowVisible(egg) && IsWindowVisible(bread);
 }
 
+struct DialogSearch {
+    DWORD processId;
+    HWND found;
+};
+
+BOOL CALLBACK FindDialog(HWND window, LPARAM data) {
+    auto& search = *reinterpret_cast<DialogSearch*>(data);
+    char className[16] = {};
+    GetClassNameA(window, className, sizeof className);
+    if (OwnerOf(window) == search.processId && IsWindowVisible(window) &&
+        std::strcmp(className, "#32770") == 0) {
+        search.found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The dialog the process shows: after a second start, its settings dialog.
+HWND DialogOf(const Launched& launched) {
+    DialogSearch search = {launched.id, nullptr};
+    EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// A second start while `running` runs: the new copy finds it, asks it for
+// its settings dialog and ends. The ms from the second CreateProcess until
+// the second process has ended, and until the running copy's dialog shows;
+// the dialog is closed again afterwards.
+void SecondStart(const Launched& running, double& ended, double& dialogShown) {
+    ended = -1;
+    dialogShown = -1;
+    Launched second;
+    if (!Launch(BesideMe("Scurrik.exe"), second)) return;
+    ended = WaitExit(second.process, second.start, 20000);
+    dialogShown = PollUntil([&] { return DialogOf(running) != nullptr; }, second.start, 20000);
+    Finish(second);
+    if (const HWND dialog = DialogOf(running)) {
+        PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        PollUntil([&] { return DialogOf(running) == nullptr; }, Now(), 10000);
+    }
+}
+
 bool CloseScurrik(Launched& launched) {
     const HWND main = MainOf(launched);
     if (main) PostMessageA(main, WM_COMMAND, SC_CLOSE, 0);
@@ -227,9 +270,13 @@ void StartScurrik(int round, unsigned interval) {
             return false;
         },
         launched.start, 30000);
+    double secondEnded = -1;
+    double secondDialog = -1;
+    SecondStart(launched, secondEnded, secondDialog);
     std::printf("scurrik round=%d interval=%u main_ms=%.1f first_window_ms=%.1f "
-                "last_window_ms=%.1f windows_ms=%.1f hatch_ms=%.1f\n",
-                round, interval, main, first, last, windows, hatched);
+                "last_window_ms=%.1f windows_ms=%.1f hatch_ms=%.1f second_exit_ms=%.1f "
+                "second_dialog_ms=%.1f\n",
+                round, interval, main, first, last, windows, hatched, secondEnded, secondDialog);
     CloseScurrik(launched);
 }
 

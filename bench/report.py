@@ -129,10 +129,18 @@ def startup_section(rows, out, targets):
         ("Scurrik, Interval 500: launch until the first creature has hatched", scurrik("500", "hatch_ms")),
         ("Scurrik, Interval 1: launch until every window exists", scurrik("1", "windows_ms")),
         ("Scurrik, Interval 1: launch until the first creature has hatched", scurrik("1", "hatch_ms")),
+        ("a second start beside Scurrik (Interval 500): launch until it has handed over and ended",
+         scurrik("500", "second_exit_ms")),
+        ("… until the running copy (Interval 500) shows its settings dialog",
+         scurrik("500", "second_dialog_ms")),
+        ("a second start beside Scurrik (Interval 1): launch until it has handed over and ended",
+         scurrik("1", "second_exit_ms")),
+        ("… until the running copy (Interval 1) shows its settings dialog",
+         scurrik("1", "second_dialog_ms")),
     ]
     out.append(f"Start-up, {len(empty)} rounds after one warm-up, the empty program and Scurrik "
-               "in turn in one prefix; ms from CreateProcess in a probe that polls every "
-               "millisecond:\n")
+               "in turn in one prefix, and in each round a second start while Scurrik runs; ms "
+               "from CreateProcess in a probe that polls every millisecond:\n")
     out.append("| from launch until | min | median | max | − empty, median of the rounds |")
     out.append("|---|---|---|---|---|")
     diffs = {}

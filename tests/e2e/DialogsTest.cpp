@@ -12,34 +12,12 @@
 #include <vector>
 
 #include "Driver.h"
+#include "Fixture.h"
 #include "res/resource.h"
 
 namespace {
 
 using namespace e2e;
-
-constexpr UINT OpenSettingsMsg = WM_USER + 2;
-
-struct Found {
-    DWORD processId;
-    const wchar_t* caption;
-    std::vector<HWND> windows;
-};
-
-BOOL CALLBACK CollectDialog(HWND window, LPARAM data) {
-    Found& found = *reinterpret_cast<Found*>(data);
-    wchar_t className[32] = {};
-    wchar_t caption[64] = {};
-    GetClassNameW(window, className, 32);
-    GetWindowTextW(window, caption, 64);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner == found.processId && IsWindowVisible(window) && lstrcmpW(className, L"#32770") == 0 &&
-        lstrcmpW(caption, found.caption) == 0) {
-        found.windows.push_back(window);
-    }
-    return TRUE;
-}
 
 // Asked of the control itself: GetWindowText of another process's window
 // answers only the text the system keeps, which an edit control leaves empty.
@@ -49,42 +27,17 @@ std::wstring Text(HWND window) {
     return text;
 }
 
-class Dialogs : public ::testing::Test {
+class Dialogs : public ProgramTest {
 protected:
-    void SetUp() override {
-        KillAllCopies();
-        ClearSettings();
-    }
-    void TearDown() override {
-        program.Kill();
-        KillAllCopies();
-        ClearSettings();
-    }
-
-    void StartReady() {
-        ASSERT_TRUE(program.Start());
-        ASSERT_TRUE(program.WaitReady());
-    }
-
     // The program's visible dialogs with this caption.
     std::vector<HWND> DialogsNamed(const wchar_t* caption) const {
-        Found found{program.ProcessId(), caption, {}};
-        EnumWindows(CollectDialog, reinterpret_cast<LPARAM>(&found));
-        return found.windows;
+        return ProgramDialogs(program.ProcessId(), caption);
     }
     HWND WaitDialog(const wchar_t* caption) const {
-        HWND dialog = nullptr;
-        WaitFor(
-            [&] {
-                const std::vector<HWND> open = DialogsNamed(caption);
-                dialog = open.empty() ? nullptr : open.front();
-                return dialog != nullptr;
-            },
-            10000);
-        return dialog;
+        return WaitProgramDialog(program.ProcessId(), caption, 10000);
     }
     bool WaitGone(const wchar_t* caption) const {
-        return WaitFor([&] { return DialogsNamed(caption).empty(); }, 10000);
+        return WaitProgramDialogGone(program.ProcessId(), caption, 10000);
     }
 
     // As a second copy asks for it: the dialog without an owner.
@@ -95,13 +48,11 @@ protected:
 
     // Presses a button the way a click does (posted: the dialog may go on
     // into a message box before it answers).
-    static void Press(HWND dialog, int id) { PostMessageW(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+    static void Press(HWND dialog, int id) { PressButton(dialog, id); }
     static void SetCheck(HWND dialog, int id, bool checked) {
         SendDlgItemMessageW(dialog, id, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
     }
-    static void SetSlider(HWND dialog, int id, int position) {
-        SendDlgItemMessageW(dialog, id, TBM_SETPOS, TRUE, position);
-    }
+    static void SetSlider(HWND dialog, int id, int position) { SetTrackbar(dialog, id, position); }
 
     // Changes the count and presses OK.
     void ChangeCount(int count) {
@@ -112,13 +63,14 @@ protected:
         ASSERT_TRUE(WaitGone(L"设置"));
     }
 
+    // Exactly records 0 to count - 1 are out, and stay so for two seconds:
+    // a creature that is hidden for a moment and comes back, or one more
+    // that hatches late, does not pass for the count.
     static bool CreaturesShown(int count) {
         std::vector<int> expected;
         for (int i = 0; i < count; ++i) expected.push_back(i);
-        return WaitFor([&] { return VisibleCreatures() == expected; }, 60000);
+        return HoldsSteadily([&] { return VisibleCreatures() == expected; }, 2000, 60000);
     }
-
-    Program program;
 };
 
 std::string Flag(const char* name) {
@@ -131,7 +83,7 @@ std::string Flag(const char* name) {
 TEST_F(Dialogs, TheCountStartsAndStopsCreaturesAndIsSavedWithTheRightTypes) {
     PutDword("NumberOfScurrik", 3);
     PutDword("Interval", 100);
-    StartReady();
+    ASSERT_NO_FATAL_FAILURE(StartReady());
     ASSERT_TRUE(CreaturesShown(3));
 
     ChangeCount(8);
@@ -167,7 +119,7 @@ TEST_F(Dialogs, TheCountStartsAndStopsCreaturesAndIsSavedWithTheRightTypes) {
 
 TEST_F(Dialogs, TheIntervalTextBecomesAValidInterval) {
     PutDword("NumberOfScurrik", 1);
-    StartReady();
+    ASSERT_NO_FATAL_FAILURE(StartReady());
     const struct {
         const wchar_t* text;
         std::uint32_t interval;
@@ -191,7 +143,7 @@ TEST_F(Dialogs, TheIntervalTextBecomesAValidInterval) {
 TEST_F(Dialogs, CancelChangesNothing) {
     PutDword("NumberOfScurrik", 4);
     PutDword("Interval", 100);  // they hatch sooner
-    StartReady();
+    ASSERT_NO_FATAL_FAILURE(StartReady());
     ASSERT_TRUE(CreaturesShown(4));
     const HWND dialog = OpenSettings();
     ASSERT_NE(nullptr, dialog);
@@ -208,15 +160,14 @@ TEST_F(Dialogs, CancelChangesNothing) {
     EXPECT_TRUE(GetDword("Interval", interval));
     EXPECT_EQ(100u, interval);
     EXPECT_EQ(4u, [] { std::uint32_t v = 0; GetDword("NumberOfScurrik", v); return v; }());
-    Pause(1000);
     EXPECT_TRUE(CreaturesShown(4));
     EXPECT_TRUE(Visible(BreadWindow()));
-    EXPECT_NE(nullptr, TrayWindow());
+    EXPECT_TRUE(ShellHoldsProgramIcon());
 }
 
 TEST_F(Dialogs, ExitWithChangedControlsSavesNothingAndEndsTheProgram) {
     PutDword("NumberOfScurrik", 6);
-    StartReady();
+    ASSERT_NO_FATAL_FAILURE(StartReady());
     const HWND dialog = OpenSettings();
     ASSERT_NE(nullptr, dialog);
     SetDlgItemTextW(dialog, IDC_INTERVAL, L"42");
@@ -240,7 +191,7 @@ BOOL CALLBACK FindWarningText(HWND child, LPARAM found) {
 
 TEST_F(Dialogs, TheTrayBoxWarnsThenTheIconGoesAndASecondStartBringsItBack) {
     PutDword("NumberOfScurrik", 1);
-    StartReady();
+    ASSERT_NO_FATAL_FAILURE(StartReady());
     ASSERT_TRUE(WaitFor([] { return TrayWindow() != nullptr; }, 10000));
     HWND dialog = OpenSettings();
     ASSERT_NE(nullptr, dialog);
@@ -256,11 +207,11 @@ TEST_F(Dialogs, TheTrayBoxWarnsThenTheIconGoesAndASecondStartBringsItBack) {
               L"然后直接从资源管理器等处再次启动“Scurrik.exe”，\r\n"
               L"然后更改设置即可。",
               warning);
-    Pause(500);
-    EXPECT_NE(nullptr, TrayWindow()) << "the icon stays until the box is closed";
+    EXPECT_TRUE(ShellHoldsProgramIcon()) << "the icon stays until the box is closed";
     PostMessageW(box, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(WaitGone(L"设置"));
-    EXPECT_TRUE(WaitFor([] { return TrayWindow() == nullptr; }, 10000)) << "the icon goes";
+    EXPECT_FALSE(ShellHoldsProgramIcon()) << "the icon goes with the dialog's OK";
+    EXPECT_TRUE(WaitFor([] { return TrayWindow() == nullptr; }, 10000)) << "and the tray shows none";
     EXPECT_EQ("Yes", Flag("HideIcon"));
 
     // As the warning says: start the program again, clear the box.
@@ -274,13 +225,14 @@ TEST_F(Dialogs, TheTrayBoxWarnsThenTheIconGoesAndASecondStartBringsItBack) {
     Press(dialog, IDOK);
     ASSERT_TRUE(WaitGone(L"设置"));
     EXPECT_TRUE(DialogsNamed(L"删除托盘图标").empty());
-    EXPECT_TRUE(WaitFor([] { return TrayWindow() != nullptr; }, 10000)) << "the icon is back";
+    EXPECT_TRUE(ShellHoldsProgramIcon()) << "the icon is back with the dialog's OK";
+    EXPECT_TRUE(WaitFor([] { return TrayWindow() != nullptr; }, 10000)) << "and the tray shows it";
     EXPECT_EQ("No", Flag("HideIcon"));
 }
 
 TEST_F(Dialogs, TheHungerBoxHidesTheBreadAndShowsItWhereItWasDraggedLast) {
     PutDword("NumberOfScurrik", 0);
-    StartReady();
+    ASSERT_NO_FATAL_FAILURE(StartReady());
     const RECT start = WindowRect(BreadWindow());
     const POINT from = {start.left + 5, start.top + 7};
     const POINT to = {from.x + 120, from.y - 60};
@@ -310,7 +262,7 @@ TEST_F(Dialogs, TheHungerBoxHidesTheBreadAndShowsItWhereItWasDraggedLast) {
 
 TEST_F(Dialogs, ASecondStartOpensTheDialogWithoutOwnerAndAThirdOpensNoOther) {
     PutDword("NumberOfScurrik", 1);
-    StartReady();
+    ASSERT_NO_FATAL_FAILURE(StartReady());
     Program second;
     ASSERT_TRUE(second.Start());
     EXPECT_EQ(0, second.WaitExit(10000));
@@ -324,10 +276,20 @@ TEST_F(Dialogs, ASecondStartOpensTheDialogWithoutOwnerAndAThirdOpensNoOther) {
     Program third;
     ASSERT_TRUE(third.Start());
     EXPECT_EQ(0, third.WaitExit(10000));
-    // The menu's Settings is refused too while the dialog is open.
-    PostMessageW(MainWindow(), WM_SYSCOMMAND, IDM_SETTINGS, 0);
-    Pause(1500);
+    // The menu's Settings is refused too while the dialog is open. Sent, it
+    // returns once handled; a dialog it opened would hold it until the time-out.
+    DWORD_PTR result = 0;
+    EXPECT_NE(0, SendMessageTimeoutW(MainWindow(), WM_SYSCOMMAND, IDM_SETTINGS, 0, SMTO_NORMAL, 5000,
+                                     &result))
+        << "Settings from the menu opened a dialog";
+    // The third copy's request was posted: an About box asked for after it
+    // opens only once the request has been handled.
+    PostMessageW(MainWindow(), WM_SYSCOMMAND, IDM_ABOUT, 0);
+    const HWND about = WaitDialog(L"关于");
+    ASSERT_NE(nullptr, about);
     EXPECT_EQ(1u, DialogsNamed(L"设置").size());
+    PostMessageW(about, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitGone(L"关于"));
     Press(dialog, IDCANCEL);
     ASSERT_TRUE(WaitGone(L"设置"));
 
@@ -342,7 +304,7 @@ TEST_F(Dialogs, ASecondStartOpensTheDialogWithoutOwnerAndAThirdOpensNoOther) {
 
 TEST_F(Dialogs, TheKeyboardWorksTheDialog) {
     PutDword("NumberOfScurrik", 1);
-    StartReady();
+    ASSERT_NO_FATAL_FAILURE(StartReady());
     const HWND dialog = OpenSettings();
     ASSERT_NE(nullptr, dialog);
     ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == dialog; }, 5000));
@@ -374,7 +336,7 @@ TEST_F(Dialogs, TheKeyboardWorksTheDialog) {
 
 TEST_F(Dialogs, TheAboutBoxShowsTheIconAndNameAndClosesWithOkOrEscape) {
     PutDword("NumberOfScurrik", 0);
-    StartReady();
+    ASSERT_NO_FATAL_FAILURE(StartReady());
     for (const WPARAM command : {WPARAM{IDOK}, WPARAM{IDCANCEL}}) {
         PostMessageW(MainWindow(), WM_SYSCOMMAND, IDM_ABOUT, 0);
         const HWND about = WaitDialog(L"关于");
@@ -399,7 +361,7 @@ TEST_F(Dialogs, TheAboutBoxShowsTheIconAndNameAndClosesWithOkOrEscape) {
 // keeps apart from the old ones (side by side).
 TEST_F(Dialogs, TheProgramUsesTheThemedCommonControls) {
     PutDword("NumberOfScurrik", 0);
-    StartReady();
+    ASSERT_NO_FATAL_FAILURE(StartReady());
     const HWND dialog = OpenSettings();
     ASSERT_NE(nullptr, dialog);
     HMODULE modules[512] = {};

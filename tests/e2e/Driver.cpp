@@ -3,8 +3,11 @@
 #include <commctrl.h>
 #include <psapi.h>
 #include <shellapi.h>
+#include <tlhelp32.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "res/resource.h"
 
@@ -69,6 +72,20 @@ bool Program::WaitReady(DWORD timeoutMs) {
         timeoutMs);
 }
 
+bool Program::WaitLoop(DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    if (!WaitFor([&] { return PriorityClass() == IDLE_PRIORITY_CLASS || !Running(); }, timeoutMs) ||
+        PriorityClass() != IDLE_PRIORITY_CLASS) {
+        return false;
+    }
+    const DWORD spent = GetTickCount() - start;
+    return Answers(e2e::MainWindow(), timeoutMs > spent ? timeoutMs - spent : 1);
+}
+
+DWORD Program::PriorityClass() const {
+    return process ? GetPriorityClass(process) : 0;
+}
+
 long Program::WaitExit(DWORD timeoutMs) {
     if (!process || WaitForSingleObject(process, timeoutMs) != WAIT_OBJECT_0) return -1;
     DWORD code = 0;
@@ -108,6 +125,24 @@ bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs) {
         if (GetTickCount() - start >= timeoutMs) return condition();
         Pause(20);
     }
+}
+
+bool HoldsSteadily(const std::function<bool()>& condition, DWORD steadyMs, DWORD timeoutMs) {
+    bool holding = false;
+    DWORD since = 0;
+    return WaitFor(
+        [&] {
+            if (!condition()) {
+                holding = false;
+                return false;
+            }
+            if (!holding) {
+                holding = true;
+                since = GetTickCount();
+            }
+            return GetTickCount() - since >= steadyMs;
+        },
+        timeoutMs);
 }
 
 void Pause(DWORD ms) {
@@ -230,6 +265,30 @@ std::vector<int> VisibleCreatures() {
     return result;
 }
 
+bool Answers(HWND window, DWORD timeoutMs) {
+    DWORD_PTR result = 0;
+    return window &&
+           SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, timeoutMs, &result) != 0;
+}
+
+DWORD ThreadCount(DWORD processId) {
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return 0;
+    DWORD count = 0;
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID == processId) ++count;
+    }
+    CloseHandle(snapshot);
+    return count;
+}
+
+bool UnderWine() {
+    const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 namespace {
 
 void SendMouse(DWORD flags) {
@@ -281,6 +340,45 @@ void ReleaseLeft() {
     SendMouse(MOUSEEVENTF_LEFTUP);
 }
 
+namespace {
+
+// The last press of each button by ClickWith, on the test thread only.
+struct Press {
+    POINT at;
+    DWORD tick;
+    bool made;
+};
+Press lastPress[2] = {};
+
+// Two presses of a button close together in place and time are a
+// double-click, which the system reports as such (the tray icon's second
+// press within the double-click time is WM_RBUTTONDBLCLK, and opens
+// nothing). A click meant on its own waits until it cannot be the second.
+void AwaitSinglePress(const Press& last, int x, int y) {
+    if (!last.made) return;
+    const int width = GetSystemMetrics(SM_CXDOUBLECLK);
+    const int height = GetSystemMetrics(SM_CYDOUBLECLK);
+    if (std::abs(x - last.at.x) * 2 > width || std::abs(y - last.at.y) * 2 > height) return;
+    const DWORD since = GetTickCount() - last.tick;
+    const DWORD doubleClick = GetDoubleClickTime();
+    if (since <= doubleClick) Pause(doubleClick - since + 50);
+}
+
+}  // namespace
+
+void ClickWith(Button button, int x, int y) {
+    const bool left = button == Button::Left;
+    Press& last = lastPress[left ? 0 : 1];
+    AwaitSinglePress(last, x, y);
+    last = {{x, y}, GetTickCount(), true};
+    SetCursorPos(x, y);
+    SendMouse(MOUSEEVENTF_MOVE);
+    Pause(30);
+    SendMouse(left ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_RIGHTDOWN);
+    Pause(30);
+    SendMouse(left ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_RIGHTUP);
+}
+
 void PressKey(WORD virtualKey) {
     INPUT input[2] = {};
     input[0].type = INPUT_KEYBOARD;
@@ -295,10 +393,10 @@ namespace {
 struct DialogSearch {
     DWORD processId;
     const wchar_t* caption;
-    HWND found;
+    std::vector<HWND> found;
 };
 
-BOOL CALLBACK FindDialog(HWND window, LPARAM data) {
+BOOL CALLBACK FindDialogs(HWND window, LPARAM data) {
     auto& search = *reinterpret_cast<DialogSearch*>(data);
     wchar_t className[32] = {};
     wchar_t caption[64] = {};
@@ -308,18 +406,22 @@ BOOL CALLBACK FindDialog(HWND window, LPARAM data) {
     GetWindowThreadProcessId(window, &owner);
     if (owner == search.processId && IsWindowVisible(window) &&
         lstrcmpW(className, L"#32770") == 0 && lstrcmpW(caption, search.caption) == 0) {
-        search.found = window;
-        return FALSE;
+        search.found.push_back(window);
     }
     return TRUE;
 }
 
 }  // namespace
 
-HWND ProgramDialog(DWORD processId, const wchar_t* caption) {
-    DialogSearch search = {processId, caption, nullptr};
-    EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&search));
+std::vector<HWND> ProgramDialogs(DWORD processId, const wchar_t* caption) {
+    DialogSearch search = {processId, caption, {}};
+    EnumWindows(FindDialogs, reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+HWND ProgramDialog(DWORD processId, const wchar_t* caption) {
+    const std::vector<HWND> found = ProgramDialogs(processId, caption);
+    return found.empty() ? nullptr : found.front();
 }
 
 HWND WaitProgramDialog(DWORD processId, const wchar_t* caption, DWORD timeoutMs) {
@@ -358,19 +460,25 @@ HWND TrayWindow() {
     return Visible(tray) ? tray : nullptr;
 }
 
-bool OpenTrayMenu() {
-    // The shell shows its tray window a moment after the first icon arrives.
-    WaitFor([] { return TrayWindow() != nullptr; }, 10000);
-    const HWND tray = TrayWindow();
-    if (!tray) return false;
+POINT TrayIconPoint() {
     POINT p = {10, 10};
-    ClientToScreen(tray, &p);
-    SetCursorPos(p.x, p.y);
-    SendMouse(MOUSEEVENTF_MOVE);
-    Pause(50);
-    SendMouse(MOUSEEVENTF_LEFTDOWN);
-    Pause(30);
-    SendMouse(MOUSEEVENTF_LEFTUP);
+    ClientToScreen(TrayWindow(), &p);
+    return p;
+}
+
+bool TrayIconUncovered() {
+    const HWND tray = TrayWindow();
+    return tray && GetAncestor(WindowFromPoint(TrayIconPoint()), GA_ROOT) == tray;
+}
+
+bool OpenTrayMenu(Button button) {
+    // The shell shows its tray window a moment after the first icon arrives;
+    // a window over the icon (a dialog, a menu closing) would take the press.
+    if (!WaitFor(TrayIconUncovered, 10000)) return false;
+    const POINT p = TrayIconPoint();
+    MoveMouse(p.x, p.y);
+    Pause(20);
+    ClickWith(button, p.x, p.y);
     return WaitFor([] { return OpenMenu() != nullptr; }, 5000);
 }
 
@@ -379,11 +487,82 @@ HWND OpenMenu() {
     return Visible(menu) ? menu : nullptr;
 }
 
-bool DeleteProgramTrayIcon() {
+bool WaitMenuGone(DWORD timeoutMs) {
+    return WaitFor([] { return OpenMenu() == nullptr; }, timeoutMs);
+}
+
+RECT HighlightedItem(HWND menu) {
+    const RECT none = {};
+    if (!Visible(menu)) return none;
+    const RECT r = WindowRect(menu);
+    const ScreenImage image = CaptureScreen(r);
+    const COLORREF marks[] = {GetSysColor(COLOR_HIGHLIGHT), GetSysColor(COLOR_MENUHILIGHT)};
+    const int width = r.right - r.left;
+    int top = -1;
+    int bottom = -1;
+    for (int y = r.top; y < r.bottom; ++y) {
+        int marked = 0;
+        for (int x = r.left; x < r.right; ++x) {
+            const COLORREF c = image.At(x, y);
+            if (c == marks[0] || c == marks[1]) ++marked;
+        }
+        // The highlight fills the row but for the item's text and frame.
+        if (marked * 3 >= width) {
+            if (top < 0) top = y;
+            bottom = y + 1;
+        }
+    }
+    if (top < 0) return none;
+    return RECT{r.left, top, r.right, bottom};
+}
+
+std::vector<RECT> MenuItems(HWND menu) {
+    RECT current = HighlightedItem(menu);
+    if (!IsRectEmpty(&current)) return {};
+    std::vector<RECT> items;
+    for (int step = 0; step < 32; ++step) {
+        PressKey(VK_DOWN);
+        RECT next = {};
+        const bool moved = WaitFor(
+            [&] {
+                next = HighlightedItem(menu);
+                return !IsRectEmpty(&next) && !EqualRect(&next, &current);
+            },
+            3000);
+        if (!moved) return {};
+        if (!items.empty() && EqualRect(&next, &items.front())) return items;
+        items.push_back(next);
+        current = next;
+    }
+    return {};
+}
+
+bool SendTrayCallback(UINT mouseMessage) {
+    DWORD_PTR result = 0;
+    // The callback message is WM_USER; wParam is the icon id.
+    return SendMessageTimeoutA(MainWindow(), WM_USER, 1, static_cast<LPARAM>(mouseMessage),
+                               SMTO_NORMAL, 5000, &result) != 0;
+}
+
+namespace {
+
+NOTIFYICONDATAA ProgramIconRecord() {
     NOTIFYICONDATAA record = {};
     record.cbSize = NOTIFYICONDATAA_V1_SIZE;
     record.hWnd = MainWindow();
     record.uID = 1;
+    return record;
+}
+
+}  // namespace
+
+bool ShellHoldsProgramIcon() {
+    NOTIFYICONDATAA record = ProgramIconRecord();
+    return record.hWnd && Shell_NotifyIconA(NIM_MODIFY, &record) != FALSE;
+}
+
+bool DeleteProgramTrayIcon() {
+    NOTIFYICONDATAA record = ProgramIconRecord();
     return record.hWnd && Shell_NotifyIconA(NIM_DELETE, &record) != FALSE;
 }
 
@@ -395,50 +574,67 @@ void BroadcastTaskbarCreated() {
 
 namespace {
 
-// Written and read on the test thread only (the shell window's procedure).
-int refusedAdds = 0;
+// Written and read on the test thread only (the shell window's procedure):
+// the requests that the stand-in shell has answered, and its answer.
+std::vector<std::pair<DWORD, HWND>> shellRequests;
+BOOL shellAnswer = FALSE;
 
-LRESULT CALLBACK RefusingShellProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK StandInShellProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_COPYDATA) {
-        // Shell_NotifyIcon hands the shell its request with the NIM_ code.
+        // Shell_NotifyIcon under Wine hands the shell its request with the
+        // NIM_ code as the data's kind and the icon's window as wParam.
         const auto* request = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-        if (request->dwData == NIM_ADD) ++refusedAdds;
-        return FALSE;
+        shellRequests.emplace_back(static_cast<DWORD>(request->dwData),
+                                   reinterpret_cast<HWND>(wParam));
+        return shellAnswer;
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
 }  // namespace
 
-RefusingShell::RefusingShell() {
+StandInShell::StandInShell(Answer answer) {
     static bool registered = false;
     if (!registered) {
         WNDCLASSA c = {};
-        c.lpfnWndProc = RefusingShellProc;
+        c.lpfnWndProc = StandInShellProc;
         c.hInstance = GetModuleHandleA(nullptr);
         c.lpszClassName = "Shell_TrayWnd";
         registered = RegisterClassA(&c) != 0;
     }
-    refusedAdds = 0;
+    shellRequests.clear();
+    shellAnswer = answer == Answer::Accept ? TRUE : FALSE;
     // Created last, it lies above the real shell's hidden window in the
     // z-order, where the search for the tray window looks first.
     window = CreateWindowExA(0, "Shell_TrayWnd", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
                              GetModuleHandleA(nullptr), nullptr);
 }
 
-RefusingShell::~RefusingShell() {
+StandInShell::~StandInShell() {
     Go();
 }
 
-bool RefusingShell::Found() const {
+bool StandInShell::Found() const {
     return window && FindWindowExA(nullptr, nullptr, "Shell_TrayWnd", nullptr) == window;
 }
 
-int RefusingShell::Adds() const {
-    return refusedAdds;
+int StandInShell::Requests(DWORD kind) const {
+    int count = 0;
+    for (const auto& request : shellRequests) {
+        if (request.first == kind) ++count;
+    }
+    return count;
 }
 
-void RefusingShell::Go() {
+int StandInShell::RequestsFrom(DWORD kind, HWND from) const {
+    int count = 0;
+    for (const auto& request : shellRequests) {
+        if (request.first == kind && request.second == from) ++count;
+    }
+    return count;
+}
+
+void StandInShell::Go() {
     if (window) DestroyWindow(window);
     window = nullptr;
 }
@@ -465,7 +661,7 @@ HWND CreateCoverWindow(int x, int y, int width, int height) {
     }
     const HWND window = CreateWindowExA(0, "E2ECover", "Cover", WS_POPUP | WS_VISIBLE, x, y, width,
                                         height, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-    Pause(100);
+    if (window) UpdateWindow(window);
     return window;
 }
 
@@ -474,6 +670,51 @@ COLORREF ScreenPixel(int x, int y) {
     const COLORREF colour = GetPixel(screen, x, y);
     ReleaseDC(nullptr, screen);
     return colour;
+}
+
+bool ScreenImage::Contains(int x, int y) const {
+    return x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
+}
+
+COLORREF ScreenImage::At(int x, int y) const {
+    if (!Contains(x, y) || pixels.empty()) return CLR_INVALID;
+    const size_t width = static_cast<size_t>(rect.right - rect.left);
+    return pixels[static_cast<size_t>(y - rect.top) * width + static_cast<size_t>(x - rect.left)];
+}
+
+ScreenImage CaptureScreen(const RECT& rect) {
+    ScreenImage image;
+    image.rect = rect;
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    if (width <= 0 || height <= 0) return image;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top-down rows
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    const HDC screen = GetDC(nullptr);
+    const HDC memory = CreateCompatibleDC(screen);
+    void* bits = nullptr;
+    const HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (memory && bitmap && bits) {
+        const HGDIOBJ previous = SelectObject(memory, bitmap);
+        BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+        GdiFlush();
+        const auto* words = static_cast<const std::uint32_t*>(bits);
+        image.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+        for (size_t i = 0; i < image.pixels.size(); ++i) {
+            const std::uint32_t v = words[i];  // 0x00RRGGBB
+            image.pixels[i] = RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+        }
+        SelectObject(memory, previous);
+    }
+    if (bitmap) DeleteObject(bitmap);
+    if (memory) DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return image;
 }
 
 }  // namespace e2e

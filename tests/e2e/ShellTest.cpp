@@ -1,32 +1,21 @@
 // The real program from outside: start-up, the props, single instance, the
-// tray menu's Close and the direct close.
+// priority it runs at, the tray menu's Close and the direct close.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ctime>
+#include <ios>
+
 #include "Driver.h"
+#include "Fixture.h"
 
 namespace {
 
 using namespace e2e;
 
-class Shell : public ::testing::Test {
-protected:
-    void SetUp() override {
-        KillAllCopies();
-        ClearSettings();
-    }
-    void TearDown() override {
-        program.Kill();
-        KillAllCopies();
-        ClearSettings();
-    }
-    void StartReady() {
-        ASSERT_TRUE(program.Start());
-        ASSERT_TRUE(program.WaitReady());
-    }
-    Program program;
-};
+using Shell = ProgramTest;
 
 int Width(const RECT& r) {
     return r.right - r.left;
@@ -37,8 +26,14 @@ int Height(const RECT& r) {
 
 TEST_F(Shell, EveryWindowExistsFromStartUpAndOnlyTheRequestedCreaturesRun) {
     PutDword("NumberOfScurrik", 0);
-    StartReady();
-    Pause(1500);
+    // At this interval a creature started by mistake ticks a hundred times in
+    // the look below, and hatches at one tick in sixteen: it would show.
+    PutDword("Interval", 10);
+    ASSERT_NO_FATAL_FAILURE(StartReady());
+    // Start-up has started every creature it was going to by then.
+    ASSERT_TRUE(program.WaitLoop());
+    EXPECT_EQ(1u, ThreadCount(program.ProcessId())) << "no worker beside the main thread";
+    EXPECT_FALSE(WaitFor([] { return !VisibleCreatures().empty(); }, 1500)) << "a creature hatched";
     for (int i = 0; i < 20; ++i) {
         SCOPED_TRACE(i);
         const HWND creature = CreatureWindow(i);
@@ -67,7 +62,10 @@ TEST_F(Shell, PropsStartInTheMiddleThreeQuartersOfTheScreen) {
     PutDword("NumberOfScurrik", 0);
     for (int run = 0; run < 3; ++run) {
         SCOPED_TRACE(run);
-        StartReady();
+        // The program seeds its generator with the time in seconds: each run
+        // starts in a second of its own.
+        const std::time_t started = std::time(nullptr);
+        ASSERT_NO_FATAL_FAILURE(StartReady());
         for (HWND prop : {EggWindow(), BreadWindow()}) {
             const RECT r = WindowRect(prop);
             EXPECT_GE(r.left, 128);
@@ -76,35 +74,42 @@ TEST_F(Shell, PropsStartInTheMiddleThreeQuartersOfTheScreen) {
             EXPECT_LE(r.top, 671);
         }
         program.Kill();
-        Pause(1100);  // a fresh time in seconds seeds the next run
+        WaitFor([&] { return std::time(nullptr) != started; }, 3000);
     }
 }
 
 TEST_F(Shell, HungerOffAtStartUpStillShowsTheBread) {
     PutDword("NumberOfScurrik", 0);
     PutText("FeelHunger", "No");
-    StartReady();
+    ASSERT_NO_FATAL_FAILURE(StartReady());
     EXPECT_TRUE(Visible(BreadWindow()));
 }
 
 TEST_F(Shell, DraggingAPropMovesItAndKeepsItsSize) {
     PutDword("NumberOfScurrik", 0);
-    StartReady();
+    ASSERT_NO_FATAL_FAILURE(StartReady());
     struct Case {
         HWND window;
         int size;
     };
+    RECT screen = {};
+    GetWindowRect(GetDesktopWindow(), &screen);
     for (const Case& c : {Case{EggWindow(), 16}, Case{BreadWindow(), 23}}) {
+        SCOPED_TRACE(c.size == 16 ? "the egg" : "the bread");
         const RECT before = WindowRect(c.window);
-        // Grab at (5, 7) in the window and let go 150 right and 90 down.
+        // Grab at (5, 7) in the window and let go 150 across and 90 down or
+        // up, towards the side with room (a prop may start near the right
+        // or the bottom edge, where the pointer would stop short).
+        const int dx = before.right + 150 < screen.right ? 150 : -150;
+        const int dy = before.bottom + 90 < screen.bottom ? 90 : -90;
         const POINT from = {before.left + 5, before.top + 7};
-        const POINT to = {from.x + 150, from.y + 90};
+        const POINT to = {from.x + dx, from.y + dy};
         Drag(from, to);
-        ASSERT_TRUE(WaitFor(
-            [&] { return WindowRect(c.window).left == before.left + 150; }, 3000));
+        ASSERT_TRUE(WaitFor([&] { return WindowRect(c.window).left == before.left + dx; }, 3000))
+            << "left at " << WindowRect(c.window).left << ", from " << before.left;
         const RECT after = WindowRect(c.window);
-        EXPECT_EQ(before.left + 150, after.left);
-        EXPECT_EQ(before.top + 90, after.top);
+        EXPECT_EQ(before.left + dx, after.left);
+        EXPECT_EQ(before.top + dy, after.top);
         EXPECT_EQ(c.size, Width(after));
         EXPECT_EQ(c.size, Height(after));
         EXPECT_TRUE(Visible(c.window));
@@ -113,31 +118,47 @@ TEST_F(Shell, DraggingAPropMovesItAndKeepsItsSize) {
 
 TEST_F(Shell, TheEggIsSeeThroughOutsideItsArtwork) {
     PutDword("NumberOfScurrik", 0);
-    StartReady();
+    // A white window below the egg: where the egg is see-through, white
+    // shows, and where it only failed to paint, black would. It is made
+    // before the program starts, over every place the egg may start at:
+    // Wine stacks the X windows of unmanaged top-level windows only by
+    // raising them, so a window of ours sent to the bottom later would still
+    // cover the egg on the screen.
+    const HWND below = CreateCoverWindow(100, 80, 824, 620);
+    ASSERT_NO_FATAL_FAILURE(StartReady());
     const RECT egg = WindowRect(EggWindow());
-    // A white window below the egg: where the egg is see-through, white shows.
-    const HWND below = CreateCoverWindow(egg.left - 20, egg.top - 20, 60, 60);
-    SetWindowPos(below, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    Pause(500);
     InvalidateRect(EggWindow(), nullptr, FALSE);
-    Pause(500);
+    // Until the screen shows both the white around the egg and the egg's
+    // own pixels; the key colour must show at no look.
     int white = 0;
+    int artwork = 0;
     int magenta = 0;
-    for (int y = egg.top; y < egg.bottom; ++y) {
-        for (int x = egg.left; x < egg.right; ++x) {
-            const COLORREF c = ScreenPixel(x, y);
-            if (c == RGB(255, 255, 255)) ++white;
-            if (c == RGB(255, 0, 255)) ++magenta;
-        }
-    }
+    const bool shown = WaitFor(
+        [&] {
+            const ScreenImage image = CaptureScreen(egg);
+            white = 0;
+            artwork = 0;
+            for (const COLORREF c : image.pixels) {
+                if (c == KeyColour) {
+                    ++magenta;
+                } else if (c == RGB(255, 255, 255)) {
+                    ++white;
+                } else {
+                    ++artwork;
+                }
+            }
+            return white > 0 && artwork > 0;
+        },
+        10000);
+    EXPECT_TRUE(shown) << white << " white and " << artwork << " egg pixels";
     EXPECT_EQ(0, magenta) << "the key colour itself must never show";
-    EXPECT_GT(white, 0) << "the desktop must show through around the egg";
+    std::printf("  the egg showed %d of its pixels and %d of the white below\n", artwork, white);
     DestroyWindow(below);
 }
 
 TEST_F(Shell, ASecondStartHandsOverAndEndsWithCodeZero) {
     PutDword("NumberOfScurrik", 2);
-    StartReady();
+    ASSERT_NO_FATAL_FAILURE(StartReady());
     Program second;
     ASSERT_TRUE(second.Start());
     EXPECT_EQ(0, second.WaitExit(10000));
@@ -155,23 +176,27 @@ TEST_F(Shell, TenCopiesAtOnceLeaveExactlyOneRunning) {
     PutDword("NumberOfScurrik", 1);
     Program copies[10];
     for (Program& p : copies) ASSERT_TRUE(p.Start());
-    int running = 0;
+    const auto running = [&] {
+        int count = 0;
+        for (const Program& p : copies) count += p.Running() ? 1 : 0;
+        return count;
+    };
+    // The others end within a second or two; none can start again, so the
+    // one left is the one that keeps running.
+    EXPECT_TRUE(WaitFor([&] { return running() <= 1; }, 20000)) << running() << " still run";
+    EXPECT_EQ(1, running());
     for (Program& p : copies) {
-        const long code = p.WaitExit(8000);
-        if (code == -1) {
-            ++running;
-        } else {
-            EXPECT_EQ(0, code);
+        if (!p.Running()) {
+            EXPECT_EQ(0, p.WaitExit(0));
         }
     }
-    EXPECT_EQ(1, running);
     for (Program& p : copies) p.Kill();
 }
 
 TEST_F(Shell, CloseFromTheTrayMenuStopsEveryCreatureAndEnds) {
     PutDword("NumberOfScurrik", 20);
     PutDword("Interval", 30);
-    StartReady();
+    ASSERT_NO_FATAL_FAILURE(StartReady());
     ASSERT_TRUE(WaitFor([] { return VisibleCreatures().size() >= 5; }, 30000));
     ASSERT_TRUE(OpenTrayMenu());
     // Close is the item with the access key C (Wine adds "About Wine" below
@@ -191,7 +216,7 @@ TEST_F(Shell, CloseFromTheTrayMenuStopsEveryCreatureAndEnds) {
 TEST_F(Shell, ADirectCloseOfTheMainWindowEndsCleanlyWithCreaturesRunning) {
     PutDword("NumberOfScurrik", 20);
     PutDword("Interval", 1);
-    StartReady();
+    ASSERT_NO_FATAL_FAILURE(StartReady());
     ASSERT_TRUE(WaitFor([] { return VisibleCreatures().size() >= 5; }, 30000));
     // What Alt+F4 or Close on the fall-back window's own menu sends.
     PostMessageA(MainWindow(), WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -200,7 +225,7 @@ TEST_F(Shell, ADirectCloseOfTheMainWindowEndsCleanlyWithCreaturesRunning) {
 
 TEST_F(Shell, NoCreaturesStillShutsDown) {
     PutDword("NumberOfScurrik", 0);
-    StartReady();
+    ASSERT_NO_FATAL_FAILURE(StartReady());
     PostMessageA(MainWindow(), WM_COMMAND, SC_CLOSE, 0);
     EXPECT_EQ(0, program.WaitExit(10000));
 }
@@ -208,10 +233,21 @@ TEST_F(Shell, NoCreaturesStillShutsDown) {
 TEST_F(Shell, HiddenTrayIconLeavesNoIconAndTheMainWindowHidden) {
     PutDword("NumberOfScurrik", 0);
     PutText("HideIcon", "Yes");
-    StartReady();
-    Pause(1000);
+    ASSERT_NO_FATAL_FAILURE(StartReady());
+    // Start-up is over: it would have added the icon by then.
+    ASSERT_TRUE(program.WaitLoop());
+    EXPECT_FALSE(ShellHoldsProgramIcon());
     EXPECT_FALSE(Visible(MainWindow()));
-    EXPECT_EQ(nullptr, TrayWindow());
+}
+
+// Set at the end of start-up, for the whole process. Under Wine the class is
+// recorded and answered but, with the wineserver's RLIMIT_NICE at 0, not
+// turned into a lower Linux priority; on Windows the scheduler applies it.
+TEST_F(Shell, TheProgramRunsInTheIdlePriorityClass) {
+    PutDword("NumberOfScurrik", 2);
+    ASSERT_NO_FATAL_FAILURE(StartReady());
+    EXPECT_TRUE(WaitFor([&] { return program.PriorityClass() == IDLE_PRIORITY_CLASS; }, 10000))
+        << "priority class " << std::hex << program.PriorityClass();
 }
 
 }  // namespace

@@ -5,28 +5,18 @@
 #include <gtest/gtest.h>
 
 #include "Driver.h"
+#include "Fixture.h"
 
 namespace {
 
 using namespace e2e;
 
-class Tray : public ::testing::Test {
+class Tray : public ProgramTest {
 protected:
     void SetUp() override {
-        KillAllCopies();
-        ClearSettings();
+        ProgramTest::SetUp();
         PutDword("NumberOfScurrik", 0);
     }
-    void TearDown() override {
-        program.Kill();
-        KillAllCopies();
-        ClearSettings();
-    }
-    void StartReady() {
-        ASSERT_TRUE(program.Start());
-        ASSERT_TRUE(program.WaitReady());
-    }
-    Program program;
 };
 
 bool IconShown() {
@@ -46,7 +36,7 @@ void ExpectMenuFromTheIcon() {
 }
 
 TEST_F(Tray, AnIconTheShellLostComesBackWhenTheShellRestarts) {
-    StartReady();
+    ASSERT_NO_FATAL_FAILURE(StartReady());
     ASSERT_TRUE(WaitFor(IconShown, 10000));
     // A shell that crashed takes the icon with it.
     ASSERT_TRUE(DeleteProgramTrayIcon());
@@ -57,11 +47,12 @@ TEST_F(Tray, AnIconTheShellLostComesBackWhenTheShellRestarts) {
     ExpectMenuFromTheIcon();
 
     // A broadcast while the shell still holds the icon leaves one icon: a
-    // single delete empties the tray again.
+    // single delete empties the tray again. The broadcast is sent, so the
+    // program has handled it when it returns.
     BroadcastTaskbarCreated();
-    Pause(500);
-    ASSERT_TRUE(IconShown());
+    ASSERT_TRUE(ShellHoldsProgramIcon());
     ASSERT_TRUE(DeleteProgramTrayIcon());
+    EXPECT_FALSE(ShellHoldsProgramIcon()) << "a second icon was left";
     EXPECT_TRUE(WaitFor([] { return !IconShown(); }, 5000));
     EXPECT_TRUE(program.Running());
 }
@@ -69,7 +60,7 @@ TEST_F(Tray, AnIconTheShellLostComesBackWhenTheShellRestarts) {
 TEST_F(Tray, ARefusedIconIsAddedOnceTheShellHasStarted) {
     RefusingShell starting;
     ASSERT_TRUE(starting.Found());
-    StartReady();
+    ASSERT_NO_FATAL_FAILURE(StartReady());
     // Refused: the minimised main window stands in for the icon.
     ASSERT_TRUE(WaitFor([&] { return InFallback() && starting.Adds() >= 1; }, 10000));
     EXPECT_FALSE(IconShown());
@@ -83,20 +74,20 @@ TEST_F(Tray, ARefusedIconIsAddedOnceTheShellHasStarted) {
 TEST_F(Tray, RetriesEndAndTheFallbackGivesWayWhenTheShellRestarts) {
     RefusingShell starting;
     ASSERT_TRUE(starting.Found());
-    StartReady();
+    ASSERT_NO_FATAL_FAILURE(StartReady());
     ASSERT_TRUE(WaitFor([&] { return InFallback() && starting.Adds() >= 2; }, 10000))
         << "a refused add is tried again";
-    // The retries are brief: they stop while the shell still refuses.
-    int seen = -1;
-    ASSERT_TRUE(WaitFor(
+    // The retries are brief: they stop while the shell still refuses. Three
+    // seconds without one, at one a second, is a stop.
+    int seen = starting.Adds();
+    ASSERT_TRUE(HoldsSteadily(
         [&] {
             const int now = starting.Adds();
-            if (now == seen) return true;
+            const bool same = now == seen;
             seen = now;
-            Pause(3000);
-            return false;
+            return same;
         },
-        60000));
+        3000, 60000));
     EXPECT_LE(seen, 15);
     EXPECT_TRUE(InFallback());
     // A shell that starts later announces itself.
@@ -109,10 +100,12 @@ TEST_F(Tray, RetriesEndAndTheFallbackGivesWayWhenTheShellRestarts) {
 
 TEST_F(Tray, AHiddenIconStaysHiddenWhenTheShellRestarts) {
     PutText("HideIcon", "Yes");
-    StartReady();
+    ASSERT_NO_FATAL_FAILURE(StartReady());
+    ASSERT_TRUE(program.WaitLoop());
+    ASSERT_FALSE(ShellHoldsProgramIcon());
+    // Sent to every window: the program has handled it on return.
     BroadcastTaskbarCreated();
-    Pause(1500);
-    EXPECT_FALSE(IconShown());
+    EXPECT_FALSE(ShellHoldsProgramIcon());
     EXPECT_FALSE(Visible(MainWindow()));
 }
 

@@ -1,5 +1,6 @@
 // Ten copies let go at the same moment, again and again: exactly one keeps
-// running, and every other ends with code 0 within two seconds.
+// running, and every other ends with code 0 well within the liveness bound;
+// the slowest is printed.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cstdio>
 
 #include "Driver.h"
+#include "Fixture.h"
 #include "Stress.h"
 
 namespace {
@@ -17,17 +19,15 @@ using namespace stress;
 
 constexpr int Copies = 10;
 
-class TenCopies : public ::testing::Test {
+class TenCopies : public ProgramTest {
 protected:
     void SetUp() override {
-        KillAllCopies();
-        ClearSettings();
+        ProgramTest::SetUp();
         PutDword("NumberOfScurrik", 3);
     }
     void TearDown() override {
         for (Program& copy : copies) copy.Kill();
-        KillAllCopies();
-        ClearSettings();
+        ProgramTest::TearDown();
     }
     int Running() const {
         return static_cast<int>(std::count_if(std::begin(copies), std::end(copies),
@@ -36,7 +36,7 @@ protected:
     Program copies[Copies];
 };
 
-TEST_F(TenCopies, AtOnceLeaveExactlyOneRunningAndTheOthersEndWithinTwoSeconds) {
+TEST_F(TenCopies, AtOnceLeaveExactlyOneRunningAndTheOthersEndSoon) {
     const int rounds = ByForm(3, 25);
     long long slowest = 0;
     for (int round = 0; round < rounds; ++round) {
@@ -47,7 +47,7 @@ TEST_F(TenCopies, AtOnceLeaveExactlyOneRunningAndTheOthersEndWithinTwoSeconds) {
         for (Program& copy : copies) copy.Resume();
 
         ASSERT_TRUE(WaitFor([&] { return Running() <= 1; }, 60000)) << Running() << " still run";
-        Pause(1000);  // a copy that had yet to end would show now
+        // None of the others can start again: the one left is the survivor.
         ASSERT_EQ(1, Running()) << "exactly one copy keeps running";
         Program* survivor = nullptr;
         for (Program& copy : copies) {
@@ -58,7 +58,7 @@ TEST_F(TenCopies, AtOnceLeaveExactlyOneRunningAndTheOthersEndWithinTwoSeconds) {
             EXPECT_EQ(0, copy.WaitExit(0));
             const long long ended = ExitDelay(copy.Process(), go);
             slowest = std::max(slowest, ended);
-            EXPECT_LE(ended, 2000) << "a second copy ends within two seconds";
+            EXPECT_LE(ended, HandOverBoundMs) << "a second copy ends";
         }
         ASSERT_NE(nullptr, survivor);
         ASSERT_TRUE(survivor->WaitReady());

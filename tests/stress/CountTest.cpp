@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Driver.h"
+#include "Fixture.h"
 #include "Stress.h"
 #include "res/resource.h"
 
@@ -26,27 +27,17 @@ using namespace stress;
 // twenty creatures, 1 with none).
 constexpr DWORD ThreadsBesideWorkers = 1;
 
-class Count : public ::testing::Test {
+class Count : public ProgramTest {
 protected:
-    void SetUp() override {
-        KillAllCopies();
-        ClearSettings();
-    }
-    void TearDown() override {
-        program.Kill();
-        KillAllCopies();
-        ClearSettings();
-    }
     void StartWith(std::uint32_t count, std::uint32_t interval) {
         PutDword("NumberOfScurrik", count);
         PutDword("Interval", interval);
         PutText("Adult", "Yes");
         PutText("FeelHunger", "No");  // nobody starves or crowds at the bread
-        ASSERT_TRUE(program.Start());
-        ASSERT_TRUE(program.WaitReady());
+        ASSERT_NO_FATAL_FAILURE(StartReady());
     }
 
-    DWORD Threads() const { return Measure(program.Process(), program.ProcessId()).threads; }
+    DWORD Threads() const { return ThreadCount(program.ProcessId()); }
 
     // Exactly records 0 to count - 1 are out, each with its one worker, and
     // it stays so for two seconds (clicks still queued may strike one last
@@ -55,16 +46,8 @@ protected:
         std::vector<int> expected;
         for (int i = 0; i < count; ++i) expected.push_back(i);
         const DWORD workers = ThreadsBesideWorkers + static_cast<DWORD>(count);
-        DWORD steadySince = GetTickCount();
-        const bool settled = WaitFor(
-            [&] {
-                if (VisibleCreatures() != expected || Threads() != workers) {
-                    steadySince = GetTickCount();
-                    return false;
-                }
-                return GetTickCount() - steadySince >= 2000;
-            },
-            90000);
+        const bool settled = HoldsSteadily(
+            [&] { return VisibleCreatures() == expected && Threads() == workers; }, 2000, 90000);
         std::string shown;
         for (int i : VisibleCreatures()) shown += std::to_string(i) + " ";
         EXPECT_TRUE(settled) << count << " expected; shown: " << shown << "; threads: " << Threads();
@@ -77,12 +60,11 @@ protected:
         const Shutdown end =
             WatchShutdown(program, [] { PostMessageA(MainWindow(), WM_COMMAND, SC_CLOSE, 0); });
         EXPECT_EQ(0, end.exitCode);
-        EXPECT_LE(end.endedAfterMs, 1000);
+        EXPECT_LE(end.endedAfterMs, ShutdownBoundMs);
         EXPECT_GE(end.endedAfterMs, 0);
         EXPECT_FALSE(end.creatureShownAfterMain);
+        std::printf("  shutdown ended after %lld ms\n", end.endedAfterMs);
     }
-
-    Program program;
 };
 
 // The counts to go through: the extremes in turn with values between them,
@@ -104,7 +86,7 @@ TEST_F(Count, MovedBetweenOneAndTwentyInQuickSuccession) {
     for (size_t i = 0; i < counts.size(); ++i) {
         ASSERT_TRUE(ChangeCount(program.ProcessId(), counts[i])) << "change " << i;
         ASSERT_TRUE(program.Running());
-        ASSERT_TRUE(Answers(MainWindow(), 1000)) << "change " << i;
+        ASSERT_TRUE(Answers(MainWindow(), AnswerBoundMs)) << "change " << i;
     }
     std::printf("Count changed %zu times, last to %d\n", counts.size(), counts.back());
     ExpectExactly(counts.back());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Driver.h"
+#include "Fixture.h"
 #include "Stress.h"
 #include "res/resource.h"
 
@@ -117,25 +118,13 @@ const Case Cases[] = {
      2, false, false, 20, 2},
 };
 
-class HandEdited : public ::testing::Test {
-protected:
-    void SetUp() override {
-        KillAllCopies();
-        ClearSettings();
-    }
-    void TearDown() override {
-        program.Kill();
-        KillAllCopies();
-        ClearSettings();
-    }
-    Program program;
-};
+using HandEdited = ProgramTest;
 
 // The program runs, answers, shows its props, and shows no creature beyond
 // the first `most`.
 void ExpectSane(const Program& program, int most) {
     ASSERT_TRUE(program.Running());
-    EXPECT_TRUE(Answers(MainWindow(), 1000));
+    EXPECT_TRUE(Answers(MainWindow(), AnswerBoundMs));
     EXPECT_TRUE(Visible(EggWindow()));
     for (int i : VisibleCreatures()) EXPECT_LT(i, most) << "creature " << i << " is out";
 }
@@ -180,26 +169,28 @@ TEST_F(HandEdited, ValuesStartSanelyAndASaveRewritesThemClean) {
         std::printf("Hand-edited: %s\n", c.name);
         ClearSettings();
         for (const Value& v : c.values) PutRaw(v.name, v.type, v.bytes);
-        ASSERT_TRUE(program.Start());
-        ASSERT_TRUE(program.WaitReady());
+        ASSERT_NO_FATAL_FAILURE(StartReady());
+        // Start-up is over: the creatures it starts and its icon are there.
+        ASSERT_TRUE(program.WaitLoop());
 
         const int most = c.creatures < 0 ? 20 : c.creatures;
         if (c.creatures > 0) {
             ASSERT_TRUE(WaitFor([&] { return static_cast<int>(VisibleCreatures().size()) == c.creatures; },
                                 60000))
                 << VisibleCreatures().size() << " out";
-        } else {
-            Pause(c.creatures == 0 ? 1000 : 2000);
-            if (c.creatures == 0 || c.savedInterval > 1000) {
-                EXPECT_TRUE(VisibleCreatures().empty()) << "nobody ticks yet";
-            }
+        } else if (c.creatures == 0) {
+            EXPECT_EQ(1u, ThreadCount(program.ProcessId())) << "no creature runs";
+        } else if (c.savedInterval > 1000) {
+            // The first tick is seconds away: nobody is out two seconds on.
+            Pause(2000);
+            EXPECT_TRUE(VisibleCreatures().empty()) << "nobody ticks yet";
         }
         ExpectSane(program, most);
         if (c.creatures > 0) {
             const RECT r = WindowRect(CreatureWindow(0));
             EXPECT_EQ(c.adult ? 25 : 16, r.right - r.left);
         }
-        EXPECT_EQ(c.trayIcon, WaitFor([] { return TrayWindow() != nullptr; }, c.trayIcon ? 10000 : 1000));
+        EXPECT_EQ(c.trayIcon, ShellHoldsProgramIcon());
 
         // OK without a change: all nine values are written.
         const HWND dialog = OpenSettingsDialog(program.ProcessId());
@@ -218,7 +209,7 @@ TEST_F(HandEdited, ValuesStartSanelyAndASaveRewritesThemClean) {
         const Shutdown end =
             WatchShutdown(program, [] { PostMessageA(MainWindow(), WM_COMMAND, SC_CLOSE, 0); });
         EXPECT_EQ(0, end.exitCode);
-        EXPECT_LE(end.endedAfterMs, 1000);
+        EXPECT_LE(end.endedAfterMs, ShutdownBoundMs);
     }
 }
 

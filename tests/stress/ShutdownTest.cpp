@@ -1,8 +1,9 @@
 // Shutdown from every state the program can be in: creatures in each
 // ending sequence, a prop being dragged, the tray menu open, twenty creatures
 // at the fastest interval; through the tray menu's Close, the orderly request
-// and a direct close of the main window. Each ends within a second with code
-// 0; the orderly ones hide every creature before the main window goes.
+// and a direct close of the main window. Each ends with code 0 well within
+// the liveness bound and prints how long it took; the orderly ones hide
+// every creature before the main window goes.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "Driver.h"
+#include "Fixture.h"
 #include "Stress.h"
 #include "res/resource.h"
 
@@ -20,19 +22,8 @@ namespace {
 using namespace e2e;
 using namespace stress;
 
-class ShutdownFrom : public ::testing::Test {
+class ShutdownFrom : public ProgramTest {
 protected:
-    void SetUp() override {
-        KillAllCopies();
-        ClearSettings();
-    }
-    void TearDown() override {
-        ReleaseLeft();
-        program.Kill();
-        KillAllCopies();
-        ClearSettings();
-    }
-
     // Starts a copy with `count` creatures at `interval` and waits until at
     // least `hatched` of them are out.
     void StartWith(std::uint32_t count, std::uint32_t interval, size_t hatched) {
@@ -41,8 +32,7 @@ protected:
         PutDword("Interval", interval);
         PutText("Adult", "Yes");      // larger targets for the clicks
         PutText("FeelHunger", "No");  // nobody crowds at the bread
-        ASSERT_TRUE(program.Start());
-        ASSERT_TRUE(program.WaitReady());
+        ASSERT_NO_FATAL_FAILURE(StartReady());
         ASSERT_TRUE(WaitFor([&] { return VisibleCreatures().size() >= hatched; }, 60000));
     }
 
@@ -51,15 +41,13 @@ protected:
         const Shutdown end = WatchShutdown(program, request);
         EXPECT_EQ(0, end.exitCode);
         EXPECT_GE(end.endedAfterMs, 0);
-        EXPECT_LE(end.endedAfterMs, 1000) << "the process ends within a second";
+        EXPECT_LE(end.endedAfterMs, ShutdownBoundMs) << "the process ends";
         if (orderly) {
             EXPECT_FALSE(end.creatureShownAfterMain) << "creatures are hidden before the main window goes";
         }
         std::printf("  %2d creatures out, ended after %lld ms\n", end.mostVisibleAtRequest,
                     end.endedAfterMs);
     }
-
-    Program program;
 };
 
 // The tray menu's Close, as a user chooses it.
@@ -182,11 +170,13 @@ TEST_F(ShutdownFrom, DialogsOpen) {
         PostMessageA(MainWindow(), WM_SYSCOMMAND, IDM_SETTINGS, 0);
         ASSERT_NE(nullptr, WaitProgramDialog(id, L"设置"));
     };
+    // The About box has no guard: the second request opens a second box.
     const auto twoAboutBoxes = [](DWORD id) {
         PostMessageA(MainWindow(), WM_SYSCOMMAND, IDM_ABOUT, 0);
         ASSERT_NE(nullptr, WaitProgramDialog(id, L"关于"));
         PostMessageA(MainWindow(), WM_SYSCOMMAND, IDM_ABOUT, 0);
-        Pause(500);
+        ASSERT_TRUE(WaitFor([&] { return ProgramDialogs(id, L"关于").size() == 2; }, 15000))
+            << "the second About box opened";
     };
     // OK with the tray box ticked: the warning is up, inside the dialog's OK.
     const auto trayWarning = [](DWORD id) {

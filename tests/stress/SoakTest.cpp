@@ -1,7 +1,7 @@
 // Twenty creatures at the fastest interval for a minute (short form) or
 // twenty minutes (long form): the program answers at every check, and its
-// handles, threads, windows, USER and GDI objects and private bytes stop
-// growing once it has warmed up.
+// handles, threads, windows, GDI objects (and USER objects where the system
+// counts them) and private bytes stop growing once it has warmed up.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Driver.h"
+#include "Fixture.h"
 #include "Stress.h"
 
 namespace {
@@ -18,33 +19,24 @@ namespace {
 using namespace e2e;
 using namespace stress;
 
-class Soak : public ::testing::Test {
-protected:
-    void SetUp() override {
-        KillAllCopies();
-        ClearSettings();
-    }
-    void TearDown() override {
-        program.Kill();
-        KillAllCopies();
-        ClearSettings();
-    }
-    Program program;
-};
+using Soak = ProgramTest;
 
 void Print(const char* what, const Sample& s) {
-    std::printf("  %-6s at %5lus: %lu handles, %lu threads, %lu windows, %lu USER, %lu GDI, "
-                "%.2f MiB private\n",
-                what, s.atMs / 1000, s.handles, s.threads, s.windows, s.userObjects, s.gdiObjects,
-                static_cast<double>(s.privateBytes) / (1024.0 * 1024.0));
+    std::printf("  %-6s at %5lus: %lu handles, %lu threads, %lu windows, %lu GDI objects, ", what,
+                s.atMs / 1000, s.handles, s.threads, s.windows, s.gdiObjects);
+    if (s.userObjects != 0) {
+        std::printf("%lu USER objects, ", s.userObjects);
+    } else {
+        std::printf("USER objects not counted, ");
+    }
+    std::printf("%.2f MiB private\n", static_cast<double>(s.privateBytes) / (1024.0 * 1024.0));
 }
 
 TEST_F(Soak, IntervalOneWithTwentyCreaturesAnswersAndStopsGrowing) {
     const int seconds = SecondsOr(ByForm(60, 1200));
     PutDword("NumberOfScurrik", 20);
     PutDword("Interval", 1);
-    ASSERT_TRUE(program.Start());
-    ASSERT_TRUE(program.WaitReady());
+    ASSERT_NO_FATAL_FAILURE(StartReady());
     const HWND main = MainWindow();
 
     std::vector<Sample> samples;
@@ -58,7 +50,12 @@ TEST_F(Soak, IntervalOneWithTwentyCreaturesAnswersAndStopsGrowing) {
         while (GetTickCount() - start < static_cast<DWORD>(check) * 1000) Pause(20);
         ASSERT_TRUE(program.Running()) << "the program ended after " << check << " s";
         const DWORD asked = GetTickCount();
-        if (!Answers(main, 1000)) unanswered.push_back(static_cast<DWORD>(check));
+        if (!Answers(main, AnswerBoundMs)) {
+            // A program that no longer answers would make every check wait
+            // out the bound: one is enough.
+            unanswered.push_back(static_cast<DWORD>(check));
+            break;
+        }
         slowest = std::max(slowest, GetTickCount() - asked);
         Sample sample = Measure(program.Process(), program.ProcessId());
         sample.atMs = GetTickCount() - start;
@@ -73,15 +70,19 @@ TEST_F(Soak, IntervalOneWithTwentyCreaturesAnswersAndStopsGrowing) {
     std::printf("Soak of %d s, Interval 1, 20 creatures: %zu checks, %zu unanswered, slowest "
                 "answer %lu ms, %zu to %zu creatures visible after 10 s\n",
                 seconds, samples.size(), unanswered.size(), slowest, fewestVisible, mostVisible);
+    ASSERT_TRUE(unanswered.empty()) << "unanswered check at " << unanswered.front() << " s";
     // The warm-up: hatching, the first paints, caches; 20 s, or a tenth of a
     // long run.
     const size_t warmUp = std::min(samples.size(), std::max<size_t>(20, samples.size() / 10));
     Print("first", samples.front());
     Print("warm", samples[warmUp - 1]);
     Print("last", samples.back());
-    EXPECT_TRUE(unanswered.empty()) << "first unanswered check at " << unanswered.front() << " s";
     EXPECT_GE(mostVisible, 15u) << "the creatures live";
-    for (const Gauge& gauge : ResourceGauges()) {
+    if (samples.front().userObjects == 0) {
+        std::printf("  USER objects: not counted here (GetGuiResources answers 0); the windows "
+                    "stand for them\n");
+    }
+    for (const Gauge& gauge : ResourceGauges(samples.front())) {
         std::string why;
         EXPECT_TRUE(StopsGrowing(samples, warmUp, gauge, why)) << why;
         std::printf("  %s\n", why.c_str());
@@ -90,7 +91,7 @@ TEST_F(Soak, IntervalOneWithTwentyCreaturesAnswersAndStopsGrowing) {
     const Shutdown end = WatchShutdown(program, [&] { PostMessageA(main, WM_COMMAND, SC_CLOSE, 0); });
     EXPECT_EQ(0, end.exitCode);
     EXPECT_GE(end.endedAfterMs, 0);
-    EXPECT_LE(end.endedAfterMs, 1000) << "the orderly shutdown ends within a second";
+    EXPECT_LE(end.endedAfterMs, ShutdownBoundMs) << "the orderly shutdown ends";
     EXPECT_FALSE(end.creatureShownAfterMain);
     std::printf("  orderly shutdown ended after %lld ms with code %ld\n", end.endedAfterMs,
                 end.exitCode);

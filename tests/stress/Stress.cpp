@@ -4,6 +4,7 @@
 #include <winternl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -93,7 +94,61 @@ DWORD CountWindows(DWORD processId) {
     return counted.count;
 }
 
+using QueryInformationProcess = LONG(WINAPI*)(HANDLE, PROCESSINFOCLASS, void*, ULONG, ULONG*);
+
+// Wine's entry of the GDI handle table (GDI_HANDLE_ENTRY, 64-bit fields in
+// every process so that 32- and 64-bit processes share one layout).
+struct GdiHandleEntry {
+    std::uint64_t object;
+    std::uint32_t owner;
+    std::uint16_t unique;
+    std::uint8_t type;
+    std::uint8_t flags;
+    std::uint64_t userPointer;
+};
+static_assert(sizeof(GdiHandleEntry) == 24, "Wine's GDI_HANDLE_ENTRY");
+constexpr size_t GdiHandleEntries = 0x10000;
+// GdiSharedHandleTable in the PEB of a 32-bit process.
+constexpr size_t GdiTableInPeb = 0x94;
+
+DWORD GdiHandleTableEntries(HANDLE process) {
+    const auto query = reinterpret_cast<QueryInformationProcess>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationProcess")));
+    if (!query) return 0;
+    PROCESS_BASIC_INFORMATION basic = {};
+    ULONG length = 0;
+    if (query(process, ProcessBasicInformation, &basic, sizeof basic, &length) != 0 ||
+        !basic.PebBaseAddress) {
+        return 0;
+    }
+    std::uint32_t table = 0;
+    SIZE_T read = 0;
+    const auto* tableField = reinterpret_cast<const unsigned char*>(basic.PebBaseAddress) + GdiTableInPeb;
+    if (!ReadProcessMemory(process, tableField, &table, sizeof table, &read) || read != sizeof table ||
+        table == 0) {
+        return 0;
+    }
+    std::vector<GdiHandleEntry> entries(GdiHandleEntries);
+    const SIZE_T bytes = entries.size() * sizeof(GdiHandleEntry);
+    if (!ReadProcessMemory(process, reinterpret_cast<const void*>(static_cast<std::uintptr_t>(table)),
+                           entries.data(), bytes, &read) ||
+        read != bytes) {
+        return 0;
+    }
+    DWORD used = 0;
+    for (const GdiHandleEntry& entry : entries) {
+        if (entry.type != 0) ++used;
+    }
+    return used;
+}
+
 }  // namespace
+
+DWORD GdiObjects(HANDLE process) {
+    const DWORD counted = GetGuiResources(process, GR_GDIOBJECTS);
+    if (counted != 0 || !e2e::UnderWine()) return counted;
+    return GdiHandleTableEntries(process);
+}
 
 Sample Measure(HANDLE process, DWORD processId) {
     Sample sample;
@@ -102,7 +157,7 @@ Sample Measure(HANDLE process, DWORD processId) {
     if (GetProcessHandleCount(process, &handles) && handles > 0) sample.handles = handles;
     sample.windows = CountWindows(processId);
     sample.userObjects = GetGuiResources(process, GR_USEROBJECTS);
-    sample.gdiObjects = GetGuiResources(process, GR_GDIOBJECTS);
+    sample.gdiObjects = GdiObjects(process);
     PROCESS_MEMORY_COUNTERS_EX memory = {};
     memory.cb = sizeof memory;
     if (GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory),
@@ -112,15 +167,19 @@ Sample Measure(HANDLE process, DWORD processId) {
     return sample;
 }
 
-std::vector<Gauge> ResourceGauges() {
-    return {
+std::vector<Gauge> ResourceGauges(const Sample& first) {
+    std::vector<Gauge> gauges = {
         {"handles", [](const Sample& s) { return std::uint64_t{s.handles}; }, 8},
         {"threads", [](const Sample& s) { return std::uint64_t{s.threads}; }, 2},
         {"windows", [](const Sample& s) { return std::uint64_t{s.windows}; }, 0},
-        {"USER objects", [](const Sample& s) { return std::uint64_t{s.userObjects}; }, 8},
         {"GDI objects", [](const Sample& s) { return std::uint64_t{s.gdiObjects}; }, 8},
         {"private bytes", [](const Sample& s) { return s.privateBytes; }, 256 * 1024},
     };
+    if (first.userObjects != 0) {
+        gauges.push_back(
+            {"USER objects", [](const Sample& s) { return std::uint64_t{s.userObjects}; }, 8});
+    }
+    return gauges;
 }
 
 bool StopsGrowing(const std::vector<Sample>& samples, size_t warmUp, const Gauge& gauge,
@@ -130,16 +189,15 @@ bool StopsGrowing(const std::vector<Sample>& samples, size_t warmUp, const Gauge
         return false;
     }
     const std::uint64_t warm = gauge.value(samples[warmUp - 1]);
+    if (warm == 0) {
+        why = std::string(gauge.name) + ": not measured (0)";
+        return false;
+    }
     std::uint64_t highest = warm;
     for (size_t i = warmUp; i < samples.size(); ++i) highest = std::max(highest, gauge.value(samples[i]));
     why = std::string(gauge.name) + ": " + std::to_string(warm) + " after the warm-up, at most " +
           std::to_string(highest) + " later (margin " + std::to_string(gauge.margin) + ")";
     return highest <= warm + gauge.margin;
-}
-
-bool Answers(HWND window, DWORD timeoutMs) {
-    DWORD_PTR result = 0;
-    return SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, timeoutMs, &result) != 0;
 }
 
 FILETIME Now() {
@@ -190,7 +248,7 @@ Shutdown WatchShutdown(e2e::Program& program, const std::function<void()>& reque
     const FILETIME start = Now();
     request();
     const DWORD began = GetTickCount();
-    while (program.Running() && GetTickCount() - began < 15000) {
+    while (program.Running() && GetTickCount() - began < 2 * ShutdownBoundMs) {
         const bool mainGone = e2e::MainWindow() == nullptr;
         if (mainGone && program.Running() && !e2e::VisibleCreatures().empty()) {
             result.creatureShownAfterMain = true;

@@ -71,26 +71,34 @@ TEST(ThreadStack, TheCallersFramesSurviveAndTheWholeStackStaysUsable) {
     }
 }
 
-// Threads that stay parked after starting, with or without giving back.
+// Threads that stay parked after starting, with or without giving back:
+// each reports on `ready` once it has done so, then waits for `go`.
 struct Parked {
     bool release;
+    HANDLE ready;  // a semaphore, released once by each thread
     HANDLE go;
 };
 
 DWORD WINAPI Park(void* parameter) {
     const Parked& parked = *static_cast<const Parked*>(parameter);
     if (parked.release) ReleaseUnusedStack();
+    ReleaseSemaphore(parked.ready, 1, nullptr);
     WaitForSingleObject(parked.go, INFINITE);
     return 0;
 }
 
 SIZE_T ResidentPrivateWith(bool release, int threads) {
-    Parked parked = {release, CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+    Parked parked = {release, CreateSemaphoreA(nullptr, 0, threads, nullptr),
+                     CreateEventA(nullptr, TRUE, FALSE, nullptr)};
     std::vector<HANDLE> handles;
     for (int i = 0; i < threads; ++i) {
         handles.push_back(CreateThread(nullptr, 0, Park, &parked, 0, nullptr));
     }
-    Sleep(200);  // every thread has started and parked (no timing is measured)
+    // Measured once every thread has started and given back (or not) what
+    // it was going to: the stack a thread has is the stack it keeps.
+    int ready = 0;
+    while (ready < threads && WaitForSingleObject(parked.ready, 30000) == WAIT_OBJECT_0) ++ready;
+    EXPECT_EQ(threads, ready) << "threads that reported";
     PROCESS_MEMORY_COUNTERS counters = {};
     counters.cb = sizeof counters;
     GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
@@ -98,6 +106,7 @@ SIZE_T ResidentPrivateWith(bool release, int threads) {
     WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), TRUE, 30000);
     for (const HANDLE h : handles) CloseHandle(h);
     CloseHandle(parked.go);
+    CloseHandle(parked.ready);
     return counters.PagefileUsage;
 }
 
