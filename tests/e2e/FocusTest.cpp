@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "Driver.h"
+#include "Fixture.h"
 
 namespace {
 
@@ -47,20 +48,7 @@ public:
     HWND edit = nullptr;
 };
 
-class Focus : public ::testing::Test {
-protected:
-    void SetUp() override {
-        KillAllCopies();
-        ClearSettings();
-    }
-    void TearDown() override {
-        ReleaseLeft();
-        program.Kill();
-        KillAllCopies();
-        ClearSettings();
-    }
-    Program program;
-};
+using Focus = ProgramTest;
 
 // Holds for the whole of `ms`, looked at every 10 ms while this thread's
 // windows are served.
@@ -78,8 +66,7 @@ TEST_F(Focus, AClickOnACreatureAndItsEndingLeaveTheUsersWindowActive) {
     PutDword("Interval", 150);
     PutText("Adult", "Yes");
     PutText("FeelHunger", "No");
-    ASSERT_TRUE(program.Start());
-    ASSERT_TRUE(program.WaitReady());
+    ASSERT_NO_FATAL_FAILURE(StartReady());
     // In the top-left corner, where neither prop starts.
     UserWindow user(0, 0, 120, 90);
     ASSERT_TRUE(WaitFor([&] { return user.Active(); }, 5000)) << "the test's window is the user's";
@@ -121,8 +108,7 @@ TEST_F(Focus, AClickOnACreatureAndItsEndingLeaveTheUsersWindowActive) {
 
 TEST_F(Focus, TheBreadDraggedStaysUnderTheUsersActiveWindow) {
     PutDword("NumberOfScurrik", 0);
-    ASSERT_TRUE(program.Start());
-    ASSERT_TRUE(program.WaitReady());
+    ASSERT_NO_FATAL_FAILURE(StartReady());
     UserWindow user(0, 0, 120, 90);
     ASSERT_TRUE(WaitFor([&] { return user.Active(); }, 5000));
     const HWND bread = BreadWindow();

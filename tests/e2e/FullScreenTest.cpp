@@ -8,24 +8,13 @@
 #include <algorithm>
 
 #include "Driver.h"
+#include "Fixture.h"
 
 namespace {
 
 using namespace e2e;
 
-class FullScreen : public ::testing::Test {
-protected:
-    void SetUp() override {
-        KillAllCopies();
-        ClearSettings();
-    }
-    void TearDown() override {
-        program.Kill();
-        KillAllCopies();
-        ClearSettings();
-    }
-    Program program;
-};
+using FullScreen = ProgramTest;
 
 int TopmostCreatures() {
     int n = 0;
@@ -59,8 +48,7 @@ TEST_F(FullScreen, NoCreatureFliesOverTheWindowsWhileAFullScreenProgramIsInFront
     PutText("FeelHunger", "No");
     PutText("FlyOverWindow", "Yes");
     PutText("ActiveBehindWnd", "No");  // under cover they rest on every tick
-    ASSERT_TRUE(program.Start());
-    ASSERT_TRUE(program.WaitReady());
+    ASSERT_NO_FATAL_FAILURE(StartReady());
     // Creatures take off only after resting under cover: a window over the
     // egg for a while, then open ground.
     const RECT egg = WindowRect(EggWindow());

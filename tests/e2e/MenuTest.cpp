@@ -234,12 +234,12 @@ TEST_F(Menu, SettingsAndAboutAreChosenByMouseAccessKeyOrArrowsInBothLayouts) {
 TEST_F(Menu, CloseIsChosenByMouseAccessKeyOrArrowsInBothLayoutsAndEndsTheProgram) {
     struct Case {
         Layout layout;
-        // The tray menu's Close is the orderly shutdown, which hides every
-        // creature before the main window goes. The fall-back's reaches the
+        // Close is the orderly shutdown in both layouts, which hides every
+        // creature before the main window goes; the fall-back's reaches the
         // main window as a system command.
         bool creaturesFirst;
     };
-    for (const Case& c : {Case{Layout::Tray, true}, Case{Layout::Fallback, false}}) {
+    for (const Case& c : {Case{Layout::Tray, true}, Case{Layout::Fallback, true}}) {
         for (const Means means : {Means::Mouse, Means::AccessKey, Means::Arrows}) {
             SCOPED_TRACE(testing::Message() << "Close " << Name(means) << " in " << Name(c.layout));
             ASSERT_NO_FATAL_FAILURE(StartIn(c.layout, 8));

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Driver.h"
+#include "Fixture.h"
 #include "Stress.h"
 
 namespace {
@@ -30,18 +31,8 @@ constexpr long long ShutdownBound = 10000;
 // ENDSESSION_LOGOFF, the flag's bit pattern as the message carries it.
 const LPARAM LogOff = static_cast<LPARAM>(static_cast<LONG>(ENDSESSION_LOGOFF));
 
-class CloseRequest : public ::testing::Test {
+class CloseRequest : public ProgramTest {
 protected:
-    void SetUp() override {
-        KillAllCopies();
-        ClearSettings();
-    }
-    void TearDown() override {
-        program.Kill();
-        KillAllCopies();
-        ClearSettings();
-    }
-
     // Twenty adults at `interval`, at least `out` of them out.
     void StartWith(std::uint32_t interval, size_t out) {
         ClearSettings();
@@ -49,8 +40,7 @@ protected:
         PutDword("Interval", interval);
         PutText("Adult", "Yes");
         PutText("FeelHunger", "No");
-        ASSERT_TRUE(program.Start());
-        ASSERT_TRUE(program.WaitReady());
+        ASSERT_NO_FATAL_FAILURE(StartReady());
         ASSERT_TRUE(WaitFor([&] { return VisibleCreatures().size() >= out; }, 60000));
     }
 
@@ -63,7 +53,6 @@ protected:
         std::printf("  %2d creatures out, ended after %lld ms\n", end.mostVisibleAtRequest, end.endedAfterMs);
     }
 
-    Program program;
 };
 
 // Runs the system's taskkill without /F for the process and waits for it.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Driver.h"
+#include "Fixture.h"
 #include "Stress.h"
 
 namespace {
@@ -26,19 +27,7 @@ using namespace stress;
 // 300 ms a posted click would miss it by far.
 constexpr long long ShutdownBound = 10000;
 
-class StrayMessages : public ::testing::Test {
-protected:
-    void SetUp() override {
-        KillAllCopies();
-        ClearSettings();
-    }
-    void TearDown() override {
-        program.Kill();
-        KillAllCopies();
-        ClearSettings();
-    }
-    Program program;
-};
+using StrayMessages = ProgramTest;
 
 // A fixed sequence, so that a failure can be replayed.
 class Sequence {
@@ -172,8 +161,7 @@ std::vector<std::string> WrongWindows(DWORD processId) {
 TEST_F(StrayMessages, AStormToEveryWindowBreaksNothing) {
     PutDword("NumberOfScurrik", 20);
     PutDword("Interval", 20);
-    ASSERT_TRUE(program.Start());
-    ASSERT_TRUE(program.WaitReady());
+    ASSERT_NO_FATAL_FAILURE(StartReady());
     ASSERT_TRUE(WaitFor([] { return VisibleCreatures().size() >= 10; }, 60000));
     const DWORD id = program.ProcessId();
     const HWND main = MainWindow();
