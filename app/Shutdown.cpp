@@ -21,9 +21,12 @@ bool shutdownBegun = false;
 // Set on the main thread when the shutdown starts or the loop has ended.
 bool closing = false;
 
-// Set by the shutdown thread once every creature is stopped, just before it
-// asks the main window to close; read by the main window's close.
+// Set by the shutdown thread once it has stopped the creatures, just before
+// it asks the main window to close; read by the main window's close, and
+// by the stop after the loop, which has nothing left to do when every stop
+// succeeded (allStopped).
 std::atomic<bool> creaturesStopped{false};
+std::atomic<bool> allStopped{false};
 
 // Waits until a thread has ended. The main thread serves its windows
 // meanwhile: the workers' window calls complete only when it handles their
@@ -40,7 +43,7 @@ bool AwaitEnd(HANDLE thread, bool serveWindows) {
 }
 
 DWORD WINAPI ShutdownProc(void*) {
-    StopAllCreatures(false);
+    allStopped.store(StopAllCreatures(false));
     creaturesStopped.store(true);
     PostMessageA(MainWindow, WM_SYSCOMMAND, SC_CLOSE, 0);
     return 0;
@@ -104,8 +107,12 @@ bool CreaturesStopped() {
 bool StopCreaturesAfterLoop() {
     closing = true;
     shutdownBegun = true;
-    // A shutdown under way (a quit message may overtake it) finishes first.
-    if (ShutdownThread && !AwaitEnd(ShutdownThread, true)) return false;
+    // A shutdown under way (a quit message may overtake it) finishes first;
+    // one that stopped everything leaves nothing to do.
+    if (ShutdownThread) {
+        if (!AwaitEnd(ShutdownThread, true)) return false;
+        if (allStopped.load()) return true;
+    }
     return StopAllCreatures(true);
 }
 
