@@ -479,7 +479,11 @@ bool OpenTrayMenu(Button button) {
     MoveMouse(p.x, p.y);
     Pause(20);
     ClickWith(button, p.x, p.y);
-    return WaitFor([] { return OpenMenu() != nullptr; }, 5000);
+    // A liveness bound: at a short Interval on a loaded machine the main
+    // thread serves the creatures' window calls, which come before the
+    // posted request to show the menu, and the menu has been seen to take
+    // more than five seconds.
+    return WaitFor([] { return OpenMenu() != nullptr; }, 20000);
 }
 
 HWND OpenMenu() {
