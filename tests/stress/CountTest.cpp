@@ -107,6 +107,20 @@ void QuickClick(int x, int y) {
     SendInput(3, input, sizeof(INPUT));
 }
 
+// Whether a point lies on or near a dialog on the screen. A creature under
+// the point may walk or fly off before the click lands, and the click would
+// then go to the dialog (the tray box ticked, a button pressed).
+bool NearADialog(POINT point) {
+    for (HWND w = FindWindowExA(nullptr, nullptr, "#32770", nullptr); w;
+         w = FindWindowExA(nullptr, w, "#32770", nullptr)) {
+        if (!IsWindowVisible(w)) continue;
+        RECT around = WindowRect(w);
+        InflateRect(&around, 40, 40);
+        if (PtInRect(&around, point)) return true;
+    }
+    return false;
+}
+
 // Clicks the visible creatures in turn for `ms`, one click every 250 ms
 // (the program holds every creature still for 300 ms after a click, so
 // faster clicks would only pile up). Answers the clicks made and counts the
@@ -125,12 +139,12 @@ int Storm(DWORD ms, int& fastMoves) {
             last[i] = r;
         }
         if (!out.empty()) {
-            // Only where the creature itself is under the point: never on the
-            // dialog's buttons.
+            // Only where the creature itself is under the point, and away
+            // from the dialog.
             const HWND target = CreatureWindow(out[next++ % out.size()]);
             const RECT r = WindowRect(target);
             const POINT centre = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-            if (WindowFromPoint(centre) == target) {
+            if (WindowFromPoint(centre) == target && !NearADialog(centre)) {
                 QuickClick(centre.x, centre.y);
                 ++clicks;
             }
