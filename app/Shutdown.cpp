@@ -14,11 +14,8 @@ namespace {
 // for, except by the main thread after its loop.
 HANDLE ShutdownThread = nullptr;
 
-// A shutdown has begun (StartShutdown, or the stop after the loop): no other
-// starts. Main thread only.
-bool shutdownBegun = false;
-
-// Set on the main thread when the shutdown starts or the loop has ended.
+// A shutdown has begun (StartShutdown, or the stop after the loop): the
+// program is closing, and no other shutdown starts. Main thread only.
 bool closing = false;
 
 // Set by the shutdown thread once it has stopped the creatures, just before
@@ -89,9 +86,8 @@ bool StopAllCreatures(bool serveWindows) {
 // thread can be made, the loop ends instead, and the stop after it does the
 // work on this thread.
 void StartShutdown() {
+    if (closing) return;
     closing = true;
-    if (shutdownBegun) return;
-    shutdownBegun = true;
     ShutdownThread = CreateThread(nullptr, 0, ShutdownProc, nullptr, 0, nullptr);
     if (!ShutdownThread) PostQuitMessage(0);
 }
@@ -106,7 +102,6 @@ bool CreaturesStopped() {
 
 bool StopCreaturesAfterLoop() {
     closing = true;
-    shutdownBegun = true;
     // A shutdown under way (a quit message may overtake it) finishes first;
     // one that stopped everything leaves nothing to do.
     if (ShutdownThread) {

@@ -4,6 +4,7 @@
 #include "platform/Random.h"
 #include "res/resource.h"
 #include "sim/World.h"
+#include "ui/GuestWindow.h"
 #include "ui/Transparency.h"
 
 PropState BreadState = {};
@@ -150,26 +151,6 @@ bool OnCaptureChanged(HWND window, const Prop& prop) {
     return false;
 }
 
-// A press reaches the prop without activating its window: the user's window
-// keeps the foreground and the keyboard focus, and the prop stays under it.
-LRESULT OnMouseActivate() {
-    return MA_NOACTIVATE;
-}
-
-// A close request to a prop is a request to close the program.
-bool OnClose() {
-    StartShutdown();
-    return true;
-}
-
-// Only the program and the user's drag move the props: the system commands
-// that would minimise, maximise, restore, move or size them do nothing;
-// Close is the orderly shutdown.
-bool OnSysCommand(WPARAM wParam) {
-    if ((wParam & 0xFFF0) == SC_CLOSE) StartShutdown();
-    return true;
-}
-
 // One repaint 500 ms after the last system-wide settings change.
 bool OnSettingChange(HWND window, const Prop& prop) {
     prop.state.timerId = SetTimer(window, RepaintTimer, 500, nullptr);
@@ -188,15 +169,15 @@ LRESULT PropWndProc(const Prop& prop, HWND window, UINT message, WPARAM wParam, 
     switch (message) {
     case WM_CREATE: handled = OnCreate(prop); break;
     case WM_PAINT: handled = OnPaint(window, prop); break;
-    case WM_MOUSEACTIVATE: return OnMouseActivate();
+    case WM_MOUSEACTIVATE: return RefuseActivation();  // the prop stays under the user's window
     case WM_LBUTTONDOWN: handled = OnLButtonDown(window, prop, lParam); break;
     case WM_MOUSEMOVE: handled = OnMouseMove(window, prop, wParam); break;
     case WM_LBUTTONUP: handled = OnLButtonUp(window, prop); break;
     case WM_CAPTURECHANGED: handled = OnCaptureChanged(window, prop); break;
     case WM_WININICHANGE: handled = OnSettingChange(window, prop); break;
     case WM_TIMER: handled = OnTimer(window, prop, wParam); break;
-    case WM_CLOSE: handled = OnClose(); break;
-    case WM_SYSCOMMAND: handled = OnSysCommand(wParam); break;
+    case WM_CLOSE: handled = CloseProgram(); break;
+    case WM_SYSCOMMAND: handled = OnlyCloseCommand(wParam); break;
     default: break;
     }
     return handled ? 0 : DefWindowProcA(window, message, wParam, lParam);

@@ -6,6 +6,7 @@
 #include "platform/Random.h"
 #include "sim/Scurrik.h"
 #include "sim/World.h"
+#include "ui/GuestWindow.h"
 #include "ui/Sprites.h"
 #include "ui/Transparency.h"
 
@@ -66,12 +67,6 @@ bool OnLButtonDown(Scurrik& record) {
     return false;
 }
 
-// A click reaches the creature without activating its window: the user's
-// window keeps the foreground and the keyboard focus.
-LRESULT OnMouseActivate() {
-    return MA_NOACTIVATE;
-}
-
 bool OnLButtonUp() {
     SetCursor(SprayCursor);
     return true;
@@ -110,22 +105,6 @@ bool OnTimer(Scurrik& record) {
     return true;
 }
 
-// Whoever asks to close a creature (Alt+F4 after a click, a task manager, a
-// polite kill) asks to close the program: the one orderly shutdown. Default
-// processing would destroy the window while its worker runs.
-bool OnClose() {
-    StartShutdown();
-    return true;
-}
-
-// Only the program moves and sizes its creatures: the system commands that
-// would minimise, maximise, restore, move or size the window do nothing;
-// Close is the orderly shutdown.
-bool OnSysCommand(WPARAM wParam) {
-    if ((wParam & 0xFFF0) == SC_CLOSE) StartShutdown();
-    return true;
-}
-
 // No worker outlives its window, and no window procedure waits for a
 // running worker: the worker is told to stop, and only a worker that has
 // ended already is stopped here. The windows go only as the program ends,
@@ -150,8 +129,8 @@ bool Dispatch(Scurrik& record, UINT message, WPARAM wParam) {
     case WM_MOUSEMOVE: return OnMouseMove(record);
     case WM_WININICHANGE: return OnSettingChange(record);
     case WM_TIMER: return OnTimer(record);
-    case WM_CLOSE: return OnClose();
-    case WM_SYSCOMMAND: return OnSysCommand(wParam);
+    case WM_CLOSE: return CloseProgram();
+    case WM_SYSCOMMAND: return OnlyCloseCommand(wParam);
     case WM_DESTROY: return OnDestroy(record);
     default: return false;
     }
@@ -165,7 +144,7 @@ LRESULT CALLBACK ScurrikWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
         MessageBoxW(nullptr, L"错误！", L"Scurrik", MB_OK);
         return DefWindowProcA(window, message, wParam, lParam);
     }
-    if (message == WM_MOUSEACTIVATE) return OnMouseActivate();
+    if (message == WM_MOUSEACTIVATE) return RefuseActivation();
     if (Dispatch(*record, message, wParam)) return 0;
     return DefWindowProcA(window, message, wParam, lParam);
 }

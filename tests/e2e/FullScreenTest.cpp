@@ -25,18 +25,8 @@ int TopmostCreatures() {
 // A borderless window of this test's own over the whole screen, in front:
 // what a game or a presentation shows.
 HWND ShowFullScreenWindow() {
-    static const bool registered = [] {
-        WNDCLASSA c = {};
-        c.lpfnWndProc = DefWindowProcA;
-        c.hInstance = GetModuleHandleA(nullptr);
-        c.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-        c.lpszClassName = "E2EFullScreen";
-        return RegisterClassA(&c) != 0;
-    }();
-    (void)registered;
-    const HWND window = CreateWindowExA(0, "E2EFullScreen", "Presentation", WS_POPUP | WS_VISIBLE, 0, 0,
-                                        GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
-                                        nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    const HWND window =
+        CreateCoverWindow(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     SetForegroundWindow(window);
     return window;
 }

@@ -4,6 +4,7 @@
 #include "IconData.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -139,4 +140,15 @@ IconImage ReadImage(HMODULE module, const GroupEntry& entry, bool cursor) {
         }
     }
     return image;
+}
+
+HMODULE ProgramFile() {
+    static const HMODULE program = [] {
+        char path[MAX_PATH] = {};
+        const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+        std::string file(path, length);
+        file = file.substr(0, file.find_last_of("\\/") + 1) + "Scurrik.exe";
+        return LoadLibraryExA(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    }();
+    return program;
 }

@@ -31,6 +31,10 @@ struct IconImage {
     std::uint32_t Colour(int x, int y) const { return colour[static_cast<size_t>(y * width + x)]; }
 };
 
+// Scurrik.exe next to this test, loaded once as a data file for the rest of
+// the run; null when it is missing.
+HMODULE ProgramFile();
+
 // The entries of icon group (RT_GROUP_ICON) or cursor group (RT_GROUP_CURSOR)
 // id; empty when the module has no such resource.
 std::vector<GroupEntry> ReadGroup(HMODULE module, WORD id, bool cursor);

@@ -80,19 +80,7 @@ const WORD Cursors[] = {IDC_SPRAY_CURSOR, IDC_SPRAYING_CURSOR, IDC_SLIPPER_CURSO
 
 class Images : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        char path[MAX_PATH];
-        DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-        std::string file(path, length);
-        file = file.substr(0, file.find_last_of("\\/") + 1) + "Scurrik.exe";
-        program = LoadLibraryExA(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    }
-    static void TearDownTestSuite() {
-        if (program != nullptr) {
-            FreeLibrary(program);
-        }
-        program = nullptr;
-    }
+    static void SetUpTestSuite() { program = ProgramFile(); }
     void SetUp() override { ASSERT_NE(nullptr, program) << "Scurrik.exe not found next to the test"; }
 
     // The single image of a sprite or prop icon.

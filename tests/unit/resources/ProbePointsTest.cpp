@@ -9,26 +9,12 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-#include <string>
-
 #include "IconData.h"
 #include "sim/ProbePoints.h"
 #include "sim/Scurrik.h"
 #include "ui/Sprites.h"
 
 namespace {
-
-HMODULE Program() {
-    static const HMODULE program = [] {
-        char path[MAX_PATH] = {};
-        const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-        std::string file(path, length);
-        file = file.substr(0, file.find_last_of("\\/") + 1) + "Scurrik.exe";
-        return LoadLibraryExA(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    }();
-    return program;
-}
 
 struct Pose {
     const char* name;
@@ -46,7 +32,7 @@ const Pose ProbingPoses[] = {
 };
 
 TEST(ProbePoints, LieOnTheArtworkOfEverySpriteShownWhileTheCreatureProbes) {
-    ASSERT_NE(nullptr, Program()) << "Scurrik.exe not found next to the test";
+    ASSERT_NE(nullptr, ProgramFile()) << "Scurrik.exe not found next to the test";
     Scurrik& record = ScurrikTable[0];
     int checked = 0;
     for (int adult : {1, 0}) {
@@ -58,9 +44,9 @@ TEST(ProbePoints, LieOnTheArtworkOfEverySpriteShownWhileTheCreatureProbes) {
                 record.tickCount = pose.tickCount;
                 record.pauseTicks = pose.pauseTicks;
                 const SpriteChoice sprite = ChooseSprite(record);
-                const std::vector<GroupEntry> group = ReadGroup(Program(), sprite.id, false);
+                const std::vector<GroupEntry> group = ReadGroup(ProgramFile(), sprite.id, false);
                 ASSERT_EQ(1u, group.size()) << "icon " << sprite.id;
-                const IconImage image = ReadImage(Program(), group[0], false);
+                const IconImage image = ReadImage(ProgramFile(), group[0], false);
                 ASSERT_EQ(32, image.width) << "icon " << sprite.id;
                 const struct {
                     const char* name;

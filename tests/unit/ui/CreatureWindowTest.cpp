@@ -291,6 +291,21 @@ TEST_F(CreatureWindow, OneMoveInEightStartlesALivingCreature) {
     }
 }
 
+// Waits for the window's first WM_TIMER and dispatches it; false when none
+// came within five seconds.
+bool DispatchTimer(HWND window) {
+    const DWORD start = GetTickCount();
+    MSG message;
+    while (GetTickCount() - start < 5000) {
+        if (PeekMessageA(&message, window, WM_TIMER, WM_TIMER, PM_REMOVE)) {
+            DispatchMessageA(&message);
+            return true;
+        }
+        Sleep(10);
+    }
+    return false;
+}
+
 TEST_F(CreatureWindow, ASettingsChangeRepaintsALiveCreatureOnceHalfASecondLater) {
     record->state.Exchange(ScurrikState::Unborn);
     SendMessageA(window, WM_WININICHANGE, 0, 0);
@@ -302,16 +317,7 @@ TEST_F(CreatureWindow, ASettingsChangeRepaintsALiveCreatureOnceHalfASecondLater)
     SendMessageA(window, WM_WININICHANGE, 0, 0);
     // The timer fires once and shows the window again, at the bottom.
     const DWORD start = GetTickCount();
-    MSG message;
-    bool fired = false;
-    while (!fired && GetTickCount() - start < 5000) {
-        if (PeekMessageA(&message, window, WM_TIMER, WM_TIMER, PM_REMOVE)) {
-            DispatchMessageA(&message);
-            fired = true;
-        }
-        Sleep(10);
-    }
-    ASSERT_TRUE(fired);
+    ASSERT_TRUE(DispatchTimer(window));
     EXPECT_GE(GetTickCount() - start, 400u);
     EXPECT_TRUE(IsWindowVisible(window));
     EXPECT_FALSE(KillTimer(window, 1)) << "killed at its first expiry";
@@ -337,17 +343,7 @@ TEST_F(CreatureWindow, TheRepaintAfterASettingsChangeBringsBackNoCreatureThatHas
         SendMessageA(window, WM_WININICHANGE, 0, 0);
         record->state.Exchange(c.gone);
         ShowWindow(window, SW_HIDE);
-        MSG message;
-        const DWORD start = GetTickCount();
-        bool fired = false;
-        while (!fired && GetTickCount() - start < 5000) {
-            if (PeekMessageA(&message, window, WM_TIMER, WM_TIMER, PM_REMOVE)) {
-                DispatchMessageA(&message);
-                fired = true;
-            }
-            Sleep(10);
-        }
-        ASSERT_TRUE(fired);
+        ASSERT_TRUE(DispatchTimer(window));
         EXPECT_FALSE(IsWindowVisible(window)) << "it stays hidden";
         EXPECT_FALSE(KillTimer(window, 1));
         ShowWindow(window, SW_HIDE);
