@@ -4,6 +4,7 @@
 #include "platform/Random.h"
 #include "res/resource.h"
 #include "sim/World.h"
+#include "ui/DragStep.h"
 #include "ui/GuestWindow.h"
 #include "ui/Transparency.h"
 
@@ -29,12 +30,11 @@ Prop Egg() {
 }
 
 // The top-left corner that keeps the grabbed point under the cursor.
-void FollowCursor(const Prop& prop) {
-    POINT cursor = {};
-    GetCursorPos(&cursor);
+void FollowCursor(const Prop& prop, POINT cursor) {
     prop.position.x = cursor.x - prop.state.grabX;
     prop.position.y = cursor.y - prop.state.grabY;
 }
+
 
 bool OnCreate(const Prop& prop) {
     if (!prop.state.icon) prop.state.icon = LoadIconA(Instance, MAKEINTRESOURCEA(prop.iconId));
@@ -53,13 +53,6 @@ bool OnPaint(HWND window, const Prop& prop) {
 constexpr UINT_PTR RepaintTimer = 1;
 constexpr UINT_PTR DragTimer = 2;
 constexpr UINT DragPeriod = 15;  // ms
-
-// The left button, as the hand holds it now (the system's swap of the
-// buttons is applied to messages, not to this).
-bool LeftButtonHeld() {
-    const int button = GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
-    return GetAsyncKeyState(button) < 0;
-}
 
 // A press starts the drag. The prop takes the mouse so that its moves and
 // its release come here even when the pointer leaves it; but the window is
@@ -90,23 +83,33 @@ void Drop(HWND window, const Prop& prop) {
                  SWP_NOCOPYBITS | SWP_NOACTIVATE);
 }
 
-// The drop at the cursor. The drag is over before the capture is let go, so
-// that the capture's end is no lost drag.
-bool OnLButtonUp(HWND window, const Prop& prop) {
-    if (prop.state.dragging != 1) return false;
+// The end of a drag by a release: the prop lands with its grabbed point at
+// `at`, or, without a point, where it was last placed. The drag is over
+// before the capture is let go, so that the capture's end is no lost drag.
+void EndDrag(HWND window, const Prop& prop, const POINT* at) {
     prop.state.dragging = 0;
     ReleaseCapture();
-    FollowCursor(prop);
+    if (at) FollowCursor(prop, *at);
     Drop(window, prop);
+}
+
+// The drop at the cursor. A cursor that cannot be read (the input desktop is
+// another one) leaves the prop where it was last placed, rather than at
+// minus its grab point.
+bool OnLButtonUp(HWND window, const Prop& prop) {
+    if (prop.state.dragging != 1) return false;
+    POINT cursor = {};
+    const bool cursorRead = DragInputs.cursor(&cursor) != FALSE;
+    EndDrag(window, prop, cursorRead ? &cursor : nullptr);
     return false;
 }
 
 // The prop's corner keeps the grabbed point under the pointer; it is moved
 // only when the pointer has moved.
-void Follow(HWND window, const Prop& prop) {
+void Follow(HWND window, const Prop& prop, POINT cursor) {
     const std::int32_t x = prop.position.x;
     const std::int32_t y = prop.position.y;
-    FollowCursor(prop);
+    FollowCursor(prop, cursor);
     if (prop.position.x == x && prop.position.y == y) return;
     SetWindowPos(window, HWND_BOTTOM, prop.position.x, prop.position.y, prop.size, prop.size,
                  SWP_NOACTIVATE);
@@ -121,24 +124,52 @@ void Follow(HWND window, const Prop& prop) {
 bool OnMouseMove(HWND window, const Prop& prop, WPARAM wParam) {
     if (prop.state.dragging != 1) return false;
     if (!(wParam & MK_LBUTTON)) {
-        if (prop.state.following && !LeftButtonHeld()) return OnLButtonUp(window, prop);
+        if (prop.state.following && DragInputs.button() != ButtonState::Down) {
+            return OnLButtonUp(window, prop);
+        }
         Drop(window, prop);
         ReleaseCapture();
         return false;
     }
-    Follow(window, prop);
+    POINT cursor = {};
+    if (DragInputs.cursor(&cursor)) Follow(window, prop, cursor);
     return false;
 }
 
-// The drag's own look at the pointer: it follows, and a button that is up
-// again is the release, wherever it happened.
+// Whether the prop's capture brings it the mouse at the pointer. The system
+// honours the capture of a window whose thread is not the foreground thread
+// only over the window itself; Windows also elsewhere while the button
+// pressed over it is held, Wine not. Where it is not honoured, a release
+// goes to the window under the pointer and never comes here; and where the
+// pointer cannot be read, neither can it be told.
+bool CaptureHeld(HWND window, bool cursorRead, POINT cursor) {
+    if (GetCapture() != window || !cursorRead) return false;
+    if (WindowFromPoint(cursor) == window) return true;
+    const HWND foreground = GetForegroundWindow();
+    return foreground && GetWindowThreadProcessId(foreground, nullptr) == GetCurrentThreadId();
+}
+
+// The drag's own look at the pointer (DecideDragStep). While the capture
+// holds, the messages end the drag and the button is not read: its key
+// state reads as up whenever the system hides the input, as it does while
+// the foreground window belongs to an elevated program, and a drag beside
+// one would otherwise end at the first look. Once the capture no longer
+// reaches the pointer, a button that is up again is the release, wherever
+// it happened.
 bool OnDragTimer(HWND window, const Prop& prop) {
     if (prop.state.dragging != 1) {
         KillTimer(window, DragTimer);
-    } else if (LeftButtonHeld()) {
-        Follow(window, prop);
-    } else {
-        OnLButtonUp(window, prop);
+        return true;
+    }
+    POINT cursor = {};
+    const bool cursorRead = DragInputs.cursor(&cursor) != FALSE;
+    const bool captureHeld = CaptureHeld(window, cursorRead, cursor);
+    const ButtonState button = captureHeld ? ButtonState::Unreadable : DragInputs.button();
+    switch (DecideDragStep(captureHeld, button, cursorRead)) {
+    case DragStep::Follow: Follow(window, prop, cursor); break;
+    case DragStep::Wait: break;
+    case DragStep::DropAtPointer: EndDrag(window, prop, &cursor); break;
+    case DragStep::DropInPlace: EndDrag(window, prop, nullptr); break;
     }
     return true;
 }
