@@ -114,8 +114,19 @@ TEST_F(Ending, ExitAndCloseAtOnceEndTheProgramOnce) {
         ASSERT_TRUE(WaitFor([] { return VisibleCreatures().size() >= 6; }, 30000));
         const HWND dialog = OpenSettingsDialog(program.ProcessId());
         ASSERT_NE(nullptr, dialog);
-        ASSERT_TRUE(OpenTrayMenu(Button::Right))
-            << "the menu opens beside the dialog; over the icon: " << ClassAt(TrayIconPoint());
+        // The menu opens as the shell opens it for a press on the icon: by
+        // the icon's notification, the pointer on the icon. A real click
+        // is not used here: under Wine, in the first round, with the dialog
+        // just open on a loaded machine, the first press on the shell's
+        // freshly shown tray window was seen lost about once in eight runs
+        // (its two moves reached the program as notifications, the press
+        // never did, and a second click opened the menu). The click's way
+        // to the menu is the tray tests' concern; this one is the ending.
+        const POINT icon = TrayIconPoint();
+        MoveMouse(icon.x, icon.y);
+        ASSERT_TRUE(SendTrayCallback(WM_RBUTTONDOWN));
+        ASSERT_TRUE(WaitFor([] { return OpenMenu() != nullptr; }, 20000))
+            << "the menu opens beside the dialog; over the icon: " << ClassAt(icon);
         if (exitFirst) {
             PressButton(dialog, IDC_EXIT);
             PressKey('C');
