@@ -172,7 +172,13 @@ TEST_F(ManagedDesktop, CreaturesAndPropsStayFramelessUnlistedAndUnderOurWindow) 
     // created after the program's windows, lies over them for as long as the
     // program never raises them: that is what is checked, over the egg where
     // the creatures hatch and while they walk under it.
-    const RECT area = {egg.left - 100, egg.top - 100, egg.right + 100, egg.bottom + 100};
+    // The area is cut to the screen: the egg may lie as near as 96 pixels to
+    // its top and 81 to its bottom (the middle three quarters of 768), and
+    // a capture that reaches past the screen comes back short, which read as
+    // an empty capture in about one run in twenty-five.
+    RECT area = {egg.left - 100, egg.top - 100, egg.right + 100, egg.bottom + 100};
+    const RECT screen = WindowRect(GetDesktopWindow());
+    IntersectRect(&area, &area, &screen);
     cover = CreateUnmanagedWindow(area);
     ASSERT_NE(nullptr, cover);
     ASSERT_TRUE(x11::OverrideRedirect(x11::WindowOf(cover)));
@@ -184,7 +190,8 @@ TEST_F(ManagedDesktop, CreaturesAndPropsStayFramelessUnlistedAndUnderOurWindow) 
             if (Overlaps(WindowRect(CreatureWindow(i)), area)) ++creaturesUnder;
         }
         const std::vector<long> under = x11::Pixels(area);
-        ASSERT_FALSE(under.empty());
+        ASSERT_FALSE(under.empty()) << "no capture of (" << area.left << ", " << area.top << ")-(" << area.right
+                                    << ", " << area.bottom << ")";
         const auto shown = std::find_if_not(under.begin(), under.end(), white);
         if (shown != under.end()) {
             const long at = shown - under.begin();

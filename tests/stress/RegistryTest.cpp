@@ -187,8 +187,23 @@ TEST_F(HandEdited, ValuesStartSanelyAndASaveRewritesThemClean) {
         }
         ExpectSane(program, most);
         if (c.creatures > 0) {
-            const RECT r = WindowRect(CreatureWindow(0));
-            EXPECT_EQ(c.adult ? 25 : 16, r.right - r.left);
+            // With Draw on, each move shrinks the window to nothing before it
+            // places it again at its size (PlaceWindow's two calls), and a
+            // read between the two sees 0: on a loaded machine the worker is
+            // often held up just there. So the size is read until it is seen
+            // whole, and no read may see another whole size.
+            const int expected = c.adult ? 25 : 16;
+            int other = 0;
+            const bool whole = WaitFor(
+                [&] {
+                    const RECT r = WindowRect(CreatureWindow(0));
+                    const int width = r.right - r.left;
+                    if (width != 0 && width != expected) other = width;
+                    return width == expected;
+                },
+                30000);
+            EXPECT_TRUE(whole) << "creature 0 is never seen " << expected << " wide";
+            EXPECT_EQ(0, other) << "creature 0 seen " << other << " wide";
         }
         EXPECT_EQ(c.trayIcon, ShellHoldsProgramIcon());
 
