@@ -154,6 +154,21 @@ int Storm(DWORD ms, int& fastMoves) {
     return clicks;
 }
 
+// A storm, and as such not deterministic in what it meets: which creatures
+// are walking, flying, struck (in their ending sequence) or unborn at the
+// moment a count change lands depends on the program's random draws (fates,
+// take-offs), on where the creatures are when a click is made and on the
+// scheduler, none of which the test can hold still without changing what
+// it exercises. So a count fault that shows only in one such coincidence
+// (a record stopped inside its ending sequence, a stop still under way when
+// the count rises) is caught by some runs and not by others. Those
+// coincidences are made deterministically, each on its own, by the unit
+// tests of the count (tests/unit/dialogs/CreatureCountTest.cpp: a count
+// raised during a stop, lowered and raised again, quick changes, the
+// shutdown with a stop under way); this test looks for what they did not
+// foresee. What it asserts holds whatever the storm met, and every wait in
+// it is a liveness bound on the state it waits for: the dialog gone, the
+// count settled for two seconds.
 TEST_F(Count, ChangedWhileCreaturesInEveryStateAreClicked) {
     PutText("FlyOverWindow", "Yes");  // fliers are topmost, easy to hit
     StartWith(20, 40);
