@@ -110,8 +110,8 @@ private:
         c.lpszClassName = "TestForeignWindow";
         c.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
         RegisterClassA(&c);
-        self.window = CreateWindowExA(WS_EX_TOPMOST, c.lpszClassName, "other", WS_POPUP | WS_VISIBLE, 400, 0, 600, 700,
-                                      nullptr, nullptr, c.hInstance, nullptr);
+        self.window = CreateWindowExA(WS_EX_TOPMOST, c.lpszClassName, "other", WS_POPUP | WS_VISIBLE, 400, 0,
+                                      600, 700, nullptr, nullptr, c.hInstance, nullptr);
         SetForegroundWindow(self.window);
         SetEvent(self.ready);
         MSG message;
@@ -211,7 +211,8 @@ TEST_F(PropDrag, TheTimerEndsADragWhoseReleaseWentElsewhere) {
     const int looks = dragLooks;
     SendButton(MOUSEEVENTF_LEFTUP);
     EXPECT_TRUE(PumpUntil([] { return EggState.dragging == 0; })) << "the drag ends";
-    EXPECT_TRUE(PumpUntil([] { return ForeignWindow::releases > 0; })) << "the release went to the other window";
+    EXPECT_TRUE(PumpUntil([] { return ForeignWindow::releases > 0; }))
+        << "the release went to the other window";
     EXPECT_LE(dragLooks - looks, 10) << "within a few looks of the timer";
     EXPECT_TRUE(At(645, 313)) << "where the pointer left it";
     EXPECT_NE(prop, GetCapture());
