@@ -35,7 +35,6 @@ void FollowCursor(const Prop& prop, POINT cursor) {
     prop.position.y = cursor.y - prop.state.grabY;
 }
 
-
 bool OnCreate(const Prop& prop) {
     if (!prop.state.icon) prop.state.icon = LoadIconA(Instance, MAKEINTRESOURCEA(prop.iconId));
     return true;
