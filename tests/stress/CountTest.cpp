@@ -162,11 +162,11 @@ int Storm(DWORD ms, int& fastMoves) {
 // it exercises. So a count fault that shows only in one such coincidence
 // (a record stopped inside its ending sequence, a stop still under way when
 // the count rises) is caught by some runs and not by others. Those
-// coincidences are made deterministically, each on its own, by the unit
-// tests of the count (tests/unit/dialogs/CreatureCountTest.cpp: a count
-// raised during a stop, lowered and raised again, quick changes, the
-// shutdown with a stop under way); this test looks for what they did not
-// foresee. What it asserts holds whatever the storm met, and every wait in
+// coincidences are made deterministically, each on its own, by unit tests:
+// a stop inside each ending sequence (tests/unit/sim/EndSequenceTest.cpp),
+// a count raised during a stop, lowered and raised again, quick changes,
+// the shutdown with a stop under way (tests/unit/dialogs/CreatureCountTest.cpp);
+// this test looks for what they did not foresee. What it asserts holds whatever the storm met, and every wait in
 // it is a liveness bound on the state it waits for: the dialog gone, the
 // count settled for two seconds.
 TEST_F(Count, ChangedWhileCreaturesInEveryStateAreClicked) {
