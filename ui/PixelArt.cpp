@@ -1,0 +1,123 @@
+#include "ui/PixelArt.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "ui/Transparency.h"
+
+namespace {
+
+// One icon at one factor: a top-down 32-bit bitmap of 32N x 32N pixels with
+// the key colour where the icon is transparent.
+struct ScaledArt {
+    HICON icon;
+    int factor;
+    HBITMAP bitmap;
+};
+
+// Made as the paints first need them and kept for the run: a handful of
+// factors at most (one for each scale among the monitors).
+std::vector<ScaledArt> scaledArts;
+
+// The memory device context that the scaled bitmaps are copied from.
+HDC ArtDc() {
+    static const HDC dc = CreateCompatibleDC(nullptr);
+    return dc;
+}
+
+// A top-down 32-bit section of side x side pixels, and its pixels.
+HBITMAP MakeSection(int side, std::uint32_t** pixels) {
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = side;
+    info.bmiHeader.biHeight = -side;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    const HBITMAP section = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    *pixels = static_cast<std::uint32_t*>(bits);
+    return section && bits ? section : nullptr;
+}
+
+// The key colour as a pixel of a 32-bit section (blue in the low byte).
+constexpr std::uint32_t KeyPixel = (static_cast<std::uint32_t>(GetRValue(TransparentKey)) << 16) |
+                                   (static_cast<std::uint32_t>(GetGValue(TransparentKey)) << 8) |
+                                   GetBValue(TransparentKey);
+
+// The icon drawn once at its own size over the key colour, as the screen
+// shows it, then every pixel copied into an N x N block.
+HBITMAP MakeScaled(HICON icon, int factor) {
+    std::uint32_t* source = nullptr;
+    const HBITMAP sourceSection = MakeSection(ArtSize, &source);
+    if (!sourceSection) return nullptr;
+    const HDC dc = ArtDc();
+    const HGDIOBJ before = SelectObject(dc, sourceSection);
+    for (int i = 0; i < ArtSize * ArtSize; ++i) source[i] = KeyPixel;
+    DrawIconEx(dc, 0, 0, icon, ArtSize, ArtSize, 0, nullptr, DI_NORMAL);
+    GdiFlush();
+
+    const int side = ArtSize * factor;
+    std::uint32_t* scaled = nullptr;
+    const HBITMAP scaledSection = MakeSection(side, &scaled);
+    if (scaledSection) {
+        for (int y = 0; y < side; ++y) {
+            const std::uint32_t* row = source + (y / factor) * ArtSize;
+            std::uint32_t* out = scaled + static_cast<std::size_t>(y) * static_cast<std::size_t>(side);
+            for (int x = 0; x < side; ++x) out[x] = row[x / factor] & 0x00FFFFFFu;
+        }
+    }
+    SelectObject(dc, before);
+    DeleteObject(sourceSection);
+    return scaledSection;
+}
+
+HBITMAP ScaledBitmap(HICON icon, int factor) {
+    for (const ScaledArt& art : scaledArts) {
+        if (art.icon == icon && art.factor == factor) return art.bitmap;
+    }
+    const HBITMAP bitmap = MakeScaled(icon, factor);
+    if (bitmap) scaledArts.push_back({icon, factor, bitmap});
+    return bitmap;
+}
+
+void FillKey(HDC dc, int width, int height) {
+    const RECT area = {0, 0, width, height};
+    FillRectWithKey(dc, area);
+}
+
+}  // namespace
+
+HICON LoadArt(HINSTANCE module, WORD id) {
+    return static_cast<HICON>(
+        LoadImageA(module, MAKEINTRESOURCEA(id), IMAGE_ICON, ArtSize, ArtSize, LR_DEFAULTCOLOR));
+}
+
+void PaintArt(HDC dc, int width, int height, HICON icon, int dx, int dy, int factor) {
+    if (!icon || factor <= 1) {
+        FillKey(dc, width, height);
+        if (icon) DrawIconEx(dc, dx, dy, icon, ArtSize, ArtSize, 0, nullptr, DI_NORMAL);
+        return;
+    }
+    const HBITMAP bitmap = ScaledBitmap(icon, factor);
+    // The part of the scaled icon from the design point on; the rest of a
+    // larger area (only for a moment, while a window changes its size) is key.
+    const int left = -dx * factor;
+    const int top = -dy * factor;
+    const int shownWidth = ArtSize * factor - left;
+    const int shownHeight = ArtSize * factor - top;
+    if (!bitmap || width > shownWidth || height > shownHeight) FillKey(dc, width, height);
+    if (!bitmap) return;
+    const HDC source = ArtDc();
+    const HGDIOBJ before = SelectObject(source, bitmap);
+    BitBlt(dc, 0, 0, width < shownWidth ? width : shownWidth,
+           height < shownHeight ? height : shownHeight, source, left, top, SRCCOPY);
+    SelectObject(source, before);
+}
+
+void PaintWindowArt(HWND window, HDC dc, HICON icon, int dx, int dy, int factor) {
+    RECT client = {};
+    GetClientRect(window, &client);
+    PaintArt(dc, client.right, client.bottom, icon, dx, dy, factor);
+}
