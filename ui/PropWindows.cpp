@@ -234,11 +234,12 @@ LRESULT CALLBACK EggWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 namespace {
 
-// A prop's random place; it takes the factor of the monitor there.
+// A prop's random place, its corner; it takes the factor of the monitor there.
 void PlaceProp(HWND window, const Prop& prop, const RECT& desktop) {
     prop.position.x = MiddlePoint(desktop.right);
     prop.position.y = MiddlePoint(desktop.bottom);
-    TakeMonitorScale(prop);
+    prop.state.factor = PixelFactorAt(
+        POINT{prop.position.x + prop.size / 2, prop.position.y + prop.size / 2});
     SetWindowPos(window, HWND_BOTTOM, prop.position.x, prop.position.y, Side(prop), Side(prop),
                  SWP_SHOWWINDOW | SWP_NOACTIVATE);
 }
