@@ -1,8 +1,7 @@
 #include "ui/PixelArt.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <vector>
 
 #include "ui/Transparency.h"
 
@@ -16,9 +15,13 @@ struct ScaledArt {
     HBITMAP bitmap;
 };
 
-// Made as the paints first need them and kept for the run: a handful of
-// factors at most (one for each scale among the monitors).
-std::vector<ScaledArt> scaledArts;
+// Made as the paints first need them and kept for the run: room for every
+// image of the program at three factors (one for each scale among the
+// monitors). Should more be needed, the oldest goes to make room.
+constexpr std::size_t ScaledArtRoom = 256;
+ScaledArt scaledArts[ScaledArtRoom] = {};
+std::size_t scaledArtCount = 0;
+std::size_t nextEvicted = 0;
 
 // The memory device context that the scaled bitmaps are copied from.
 HDC ArtDc() {
@@ -74,11 +77,20 @@ HBITMAP MakeScaled(HICON icon, int factor) {
 }
 
 HBITMAP ScaledBitmap(HICON icon, int factor) {
-    for (const ScaledArt& art : scaledArts) {
-        if (art.icon == icon && art.factor == factor) return art.bitmap;
+    for (std::size_t i = 0; i < scaledArtCount; ++i) {
+        if (scaledArts[i].icon == icon && scaledArts[i].factor == factor) return scaledArts[i].bitmap;
     }
     const HBITMAP bitmap = MakeScaled(icon, factor);
-    if (bitmap) scaledArts.push_back({icon, factor, bitmap});
+    if (!bitmap) return nullptr;
+    std::size_t slot = scaledArtCount;
+    if (slot < ScaledArtRoom) {
+        ++scaledArtCount;
+    } else {
+        slot = nextEvicted;
+        nextEvicted = (nextEvicted + 1) % ScaledArtRoom;
+        DeleteObject(scaledArts[slot].bitmap);
+    }
+    scaledArts[slot] = {icon, factor, bitmap};
     return bitmap;
 }
 
