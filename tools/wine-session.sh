@@ -16,6 +16,9 @@
 #         openbox         Xvfb with the openbox window manager; the prefix is
 #                         set for a display with a window manager, as
 #                         tools/run.sh sets the user's
+#       With $SCURRIK_LOGPIXELS set (96 = 100 %, 144 = 150 %, 192 = 200 %,
+#       288 = 300 %), the prefix's display scale, which every monitor of the
+#       session shares.
 #       Answers non-zero when a step fails; the half-open session is still
 #       for wine_session_end to tear down.
 #   wine_session_end [DIR]
@@ -298,6 +301,27 @@ wine_session_start_openbox() {
   return 1
 }
 
+# The display scale of the prefix $WINEPREFIX: Wine reads LogPixels when its
+# server starts, so the server that wrote it is ended before any program of
+# the session runs.
+wine_prefix_set_logpixels() {
+  local dpi="$1"
+  if [[ ! "$dpi" =~ ^[0-9]+$ ]] || ((dpi < 48 || dpi > 480)); then
+    echo "wine-session: SCURRIK_LOGPIXELS must be a dpi from 48 to 480, not '$dpi'" >&2
+    return 1
+  fi
+  (
+    unset DISPLAY
+    status=0
+    timeout 60 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
+      >/dev/null 2>&1 </dev/null || status=1
+    # Ending the server writes the registry to disk.
+    timeout 20 wineserver -k >/dev/null 2>&1 </dev/null
+    timeout 20 wineserver -w >/dev/null 2>&1 </dev/null || status=1
+    exit "$status"
+  )
+}
+
 wine_session_has_explorer() {
   local p
   for p in $(pgrep -u "$(id -u)" -f 'explorer.exe' || true); do
@@ -345,6 +369,7 @@ wine_session_begin() {
   export WINEPREFIX="$dir/prefix" WINEARCH=win32 WINEDEBUG=-all
   export WINE_SESSION_PREFIX="$WINEPREFIX"
   wine_session_record "$dir" prefix "$WINEPREFIX"
+  if [[ -n "${SCURRIK_LOGPIXELS:-}" ]]; then wine_prefix_set_logpixels "$SCURRIK_LOGPIXELS" || return 1; fi
 
   case "$kind" in
     plain) wine_session_start_xvfb "$dir" || return 1 ;;
