@@ -7,8 +7,10 @@
 
 namespace {
 
-// One icon at one factor: a top-down 32-bit bitmap of 32N x 32N pixels with
-// the key colour where the icon is transparent.
+// One icon at one factor: a top-down bitmap of 32N x 32N pixels with the key
+// colour where the icon is transparent; 8 bits a pixel with the icon's own
+// colours as its colour table (a quarter of the memory of 32 bits), 32 bits
+// for an icon of more than 256 colours.
 struct ScaledArt {
     HICON icon;
     int factor;
@@ -44,6 +46,61 @@ HBITMAP MakeSection(int side, std::uint32_t** pixels) {
     return section && bits ? section : nullptr;
 }
 
+// A top-down 8-bit section of side x side pixels with the colours given
+// (0xRRGGBB), and its pixels; rows of 32N pixels need no padding.
+HBITMAP MakeIndexedSection(int side, const std::uint32_t* colours, int count, std::uint8_t** pixels) {
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD table[256];
+    } info = {};
+    info.header.biSize = sizeof info.header;
+    info.header.biWidth = side;
+    info.header.biHeight = -side;
+    info.header.biPlanes = 1;
+    info.header.biBitCount = 8;
+    info.header.biCompression = BI_RGB;
+    info.header.biClrUsed = static_cast<DWORD>(count);
+    for (int i = 0; i < count; ++i) {
+        info.table[i].rgbRed = static_cast<BYTE>(colours[i] >> 16);
+        info.table[i].rgbGreen = static_cast<BYTE>(colours[i] >> 8);
+        info.table[i].rgbBlue = static_cast<BYTE>(colours[i]);
+    }
+    void* bits = nullptr;
+    const HBITMAP section = CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&info),
+                                             DIB_RGB_COLORS, &bits, nullptr, 0);
+    *pixels = static_cast<std::uint8_t*>(bits);
+    return section && bits ? section : nullptr;
+}
+
+// The distinct colours of the icon's pixels and each pixel's index among
+// them; false when there are more than 256.
+bool IndexColours(const std::uint32_t* source, std::uint32_t (&colours)[256], int& count,
+                  std::uint8_t (&indexes)[ArtSize * ArtSize]) {
+    count = 0;
+    for (int i = 0; i < ArtSize * ArtSize; ++i) {
+        const std::uint32_t colour = source[i] & 0x00FFFFFFu;
+        int found = 0;
+        while (found < count && colours[found] != colour) ++found;
+        if (found == count) {
+            if (count == 256) return false;
+            colours[count++] = colour;
+        }
+        indexes[i] = static_cast<std::uint8_t>(found);
+    }
+    return true;
+}
+
+// Every pixel of the 32x32 source as an N x N block of a side x side image.
+template <typename Pixel, typename Source>
+void Enlarge(const Source* source, Pixel* out, int factor, Pixel mask) {
+    const int side = ArtSize * factor;
+    for (int y = 0; y < side; ++y) {
+        const Source* row = source + (y / factor) * ArtSize;
+        Pixel* line = out + static_cast<std::size_t>(y) * static_cast<std::size_t>(side);
+        for (int x = 0; x < side; ++x) line[x] = static_cast<Pixel>(row[x / factor] & mask);
+    }
+}
+
 // The key colour as a pixel of a 32-bit section (blue in the low byte).
 constexpr std::uint32_t KeyPixel = (static_cast<std::uint32_t>(GetRValue(TransparentKey)) << 16) |
                                    (static_cast<std::uint32_t>(GetGValue(TransparentKey)) << 8) |
@@ -62,14 +119,18 @@ HBITMAP MakeScaled(HICON icon, int factor) {
     GdiFlush();
 
     const int side = ArtSize * factor;
-    std::uint32_t* scaled = nullptr;
-    const HBITMAP scaledSection = MakeSection(side, &scaled);
-    if (scaledSection) {
-        for (int y = 0; y < side; ++y) {
-            const std::uint32_t* row = source + (y / factor) * ArtSize;
-            std::uint32_t* out = scaled + static_cast<std::size_t>(y) * static_cast<std::size_t>(side);
-            for (int x = 0; x < side; ++x) out[x] = row[x / factor] & 0x00FFFFFFu;
-        }
+    std::uint32_t colours[256];
+    int count = 0;
+    std::uint8_t indexes[ArtSize * ArtSize];
+    HBITMAP scaledSection = nullptr;
+    if (IndexColours(source, colours, count, indexes)) {
+        std::uint8_t* scaled = nullptr;
+        scaledSection = MakeIndexedSection(side, colours, count, &scaled);
+        if (scaledSection) Enlarge<std::uint8_t, std::uint8_t>(indexes, scaled, factor, 0xFF);
+    } else {
+        std::uint32_t* scaled = nullptr;
+        scaledSection = MakeSection(side, &scaled);
+        if (scaledSection) Enlarge<std::uint32_t, std::uint32_t>(source, scaled, factor, 0x00FFFFFFu);
     }
     SelectObject(dc, before);
     DeleteObject(sourceSection);
