@@ -1,4 +1,4 @@
-// One creature: its record of 27 words and the operations that its worker
+// One creature: its record of 26 words and the operations that its worker
 // thread runs on it; the roster of twenty records and the objects they share.
 //
 // Threads: the main thread starts records, paints them and stores Stricken
@@ -78,7 +78,7 @@ struct Scurrik {
     void UpdateReference();
     HWND InsertAfter() const;
 
-    // The 27 fields, in order. "Worker" means the record's own worker while
+    // The 26 fields, in order. "Worker" means the record's own worker while
     // it runs; Start and Stop write while no worker runs.
     Relaxed<HANDLE> thread;              // Start, StopThread; read by ShutdownProc
     Relaxed<HANDLE> stopEvent;           // manual reset; created by Start
@@ -106,10 +106,8 @@ struct Scurrik {
     Relaxed<HANDLE> startleEvent;        // auto reset; created by Start, set by the mouse
     Relaxed<std::int32_t> pauseTicks;    // worker; cleared by the mouse, read by the paint
     // The whole-pixel factor of the monitor that holds the creature's centre
-    // (0 until its first hatching, which counts as 1), and that monitor, so
-    // that its scale is asked again only when the monitor changes.
+    // (0 until its first hatching, which counts as 1).
     Relaxed<std::int32_t> scale;         // worker; read by the paint
-    Relaxed<HMONITOR> monitor;           // worker
 };
 
 constexpr int ScurrikCount = 20;

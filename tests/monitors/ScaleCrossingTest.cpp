@@ -8,6 +8,7 @@
 
 #include "SimWorld.h"
 #include "platform/DisplayScale.h"
+#include "platform/MonitorTable.h"
 
 namespace {
 
@@ -28,9 +29,11 @@ protected:
     void SetUp() override {
         SimWorld::SetUp();
         SetMonitorDpiSource(PrimaryAt100OtherAt200);
+        RefreshMonitorTable();
     }
     void TearDown() override {
         SetMonitorDpiSource(nullptr);
+        RefreshMonitorTable();
         SimWorld::TearDown();
     }
 };
@@ -49,7 +52,6 @@ TEST_F(Crossing, ACreatureTakesTheSizeAndStepOfEachMonitorAboutItsCentre) {
     // An adult on the primary, 60 pixels from the edge the other lies beyond.
     const int startX = otherOnTheRight ? 640 - 60 - 25 : 60;
     Scurrik& c = Creature(0, startX, 200, true, ScurrikState::Walking, towards);
-    c.tickCount = 1;
     c.PlaceWindow();
     ASSERT_EQ(1, c.scale.Load()) << "on the primary at 100 %";
 

@@ -86,13 +86,12 @@ TEST(Roster, SharedObjectsExistWithTheRecords) {
         EXPECT_EQ(0u, s.tickInterval.Load());
         EXPECT_EQ(nullptr, s.window.Load());
         EXPECT_EQ(0, s.scale.Load());
-        EXPECT_EQ(nullptr, s.monitor.Load());
     }
 }
 
 #if defined(_WIN32) && !defined(_WIN64)
-TEST(Roster, RecordIsTwentySevenWords) {
-    EXPECT_EQ(27u * 4u, sizeof(Scurrik));
+TEST(Roster, RecordIsTwentySixWords) {
+    EXPECT_EQ(26u * 4u, sizeof(Scurrik));
 }
 #endif
 

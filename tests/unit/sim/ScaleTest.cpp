@@ -8,6 +8,7 @@
 
 #include "SimWorld.h"
 #include "platform/DisplayScale.h"
+#include "platform/MonitorTable.h"
 
 namespace {
 
@@ -21,8 +22,8 @@ class Scaled : public SimWorld {
 protected:
     void SetUp() override {
         SimWorld::SetUp();
-        fakeDpi = 96;
         SetMonitorDpiSource(FakeDpi);
+        SetDpi(96);
         app = std::make_unique<TestWindow>(TestWindow::Kind::App, 0, 0, 1, 1);
         app2 = std::make_unique<TestWindow>(TestWindow::Kind::App, 0, 0, 1, 1);
     }
@@ -30,7 +31,15 @@ protected:
         app2.reset();
         app.reset();
         SetMonitorDpiSource(nullptr);
+        RefreshMonitorTable();
         SimWorld::TearDown();
+    }
+
+    // Every monitor's scale from now on, read into the table of monitors at
+    // once, as a display change would have it read.
+    static void SetDpi(UINT dpi) {
+        fakeDpi = dpi;
+        RefreshMonitorTable();
     }
 
     // Record 0 as Creature makes it, at `factor` on the monitor where it stands.
@@ -39,8 +48,6 @@ protected:
         const int side = (grown ? 25 : 16) * factor;
         c.size = side;
         c.scale = factor;
-        c.monitor = MonitorFromPoint(POINT{x + side / 2, y + side / 2}, MONITOR_DEFAULTTONEAREST);
-        c.tickCount = 1;  // not a tick on which the monitor's scale is looked at again
         creatures[0]->Place(x, y, side, side, HWND_BOTTOM);
         creatures[0]->ClearLog();
         return c;
@@ -62,7 +69,7 @@ TEST_F(Scaled, HatchesAtTheSizeOfTheEggsMonitor) {
     for (const DpiCase& d : dpiCases) {
         for (std::uint32_t adult : {0u, 1u}) {
             SCOPED_TRACE("dpi " + std::to_string(d.dpi) + (adult ? ", adult" : ", young"));
-            fakeDpi = d.dpi;
+            SetDpi(d.dpi);
             settings.Adult = adult;
             Scurrik& c = ScurrikTable[0];
             ResetRecord(c);
@@ -82,7 +89,7 @@ TEST_F(Scaled, HatchesAtTheSizeOfTheEggsMonitor) {
 TEST_F(Scaled, GrowsToTheAdultSizeOfItsFactor) {
     for (int factor : {2, 3}) {
         SCOPED_TRACE("factor " + std::to_string(factor));
-        fakeDpi = static_cast<UINT>(96 * factor);
+        SetDpi(static_cast<UINT>(96 * factor));
         Scurrik& c = At(factor, 400, 300, false, ScurrikState::Walking, 0);
         c.birthTick = FakeNow() - 480001;
         c.lifetime = 20 * 60000;
@@ -114,7 +121,7 @@ TEST_F(Scaled, StepsAreTheDesignsStepsTimesTheFactor) {
         {"young walking down-left", ScurrikState::Walking, false, 5, {-4, 4}},
     };
     for (int factor : {1, 2, 3}) {
-        fakeDpi = static_cast<UINT>(96 * factor);
+        SetDpi(static_cast<UINT>(96 * factor));
         for (const Case& k : cases) {
             SCOPED_TRACE(std::string(k.name) + ", factor " + std::to_string(factor));
             Scurrik& c = At(factor, 400, 300, k.adult, k.state, k.heading);
@@ -129,7 +136,7 @@ TEST_F(Scaled, StepsAreTheDesignsStepsTimesTheFactor) {
 // (the design's next pixel begins N pixels on), its own window shows.
 TEST_F(Scaled, ProbesAtTheDesignsPointsTimesTheFactor) {
     for (int factor : {2, 3}) {
-        fakeDpi = static_cast<UINT>(96 * factor);
+        SetDpi(static_cast<UINT>(96 * factor));
         SCOPED_TRACE("factor " + std::to_string(factor));
 
         settings.ActiveBehindWnd = 1;
@@ -156,7 +163,7 @@ TEST_F(Scaled, ProbesAtTheDesignsPointsTimesTheFactor) {
 TEST_F(Scaled, ReachesTheBreadAtTheDesignsReachTimesTheFactor) {
     settings.ActiveBehindWnd = 1;
     for (int factor : {1, 2, 3}) {
-        fakeDpi = static_cast<UINT>(96 * factor);
+        SetDpi(static_cast<UINT>(96 * factor));
         const int side = 25 * factor;
         const int breadSide = 23 * factor;
         for (const int distance : {11 * factor - 1, 11 * factor}) {
@@ -173,7 +180,7 @@ TEST_F(Scaled, ReachesTheBreadAtTheDesignsReachTimesTheFactor) {
 }
 
 TEST_F(Scaled, TheWindowAheadIsJustOutsideTheScaledBox) {
-    fakeDpi = 192;
+    SetDpi(192);
     for (int grown = 0; grown <= 1; ++grown) {
         const int s = (grown ? 25 : 16) * 2;
         const int h = (grown ? 12 : 8) * 2;
@@ -188,18 +195,12 @@ TEST_F(Scaled, TheWindowAheadIsJustOutsideTheScaledBox) {
 }
 
 // The scale of the monitor under the creature changes (as when the user sets
-// another scale): the creature looks at it again once in 64 ticks, and then
-// takes the new size about its centre in the move it makes anyway.
+// another scale): at its next move the creature takes the new size about its
+// centre, in the one window call that moves it.
 TEST_F(Scaled, ANewFactorResizesTheCreatureAboutItsCentreInItsMove) {
     settings.Draw = 0;
     Scurrik& c = At(1, 400, 300, true, ScurrikState::Walking, 2);
-    fakeDpi = 192;
-    c.PlaceWindow();
-    EXPECT_EQ(1, c.scale.Load()) << "the same monitor: its scale is not asked on every move";
-    EXPECT_EQ(25, Width(creatures[0]->Rect()));
-
-    c.tickCount = 64;
-    creatures[0]->ClearLog();
+    SetDpi(192);
     c.PlaceWindow();
     EXPECT_EQ(2, c.scale.Load());
     EXPECT_EQ(50, c.size.Load());
@@ -212,8 +213,7 @@ TEST_F(Scaled, ANewFactorResizesTheCreatureAboutItsCentreInItsMove) {
     c.Step();
     EXPECT_EQ(r.left + 14, c.x.Load()) << "the step of its new factor";
 
-    fakeDpi = 96;
-    c.tickCount = 128;
+    SetDpi(96);
     c.x = r.left;
     c.PlaceWindow();
     EXPECT_EQ(1, c.scale.Load());
@@ -221,6 +221,12 @@ TEST_F(Scaled, ANewFactorResizesTheCreatureAboutItsCentreInItsMove) {
     EXPECT_EQ(400, back.left) << "back where it was";
     EXPECT_EQ(300, back.top);
     EXPECT_EQ(25, Width(back));
+
+    creatures[0]->ClearLog();
+    c.PlaceWindow();
+    ASSERT_EQ(1u, creatures[0]->changes.size());
+    EXPECT_NE(0u, creatures[0]->changes[0].request.flags & SWP_NOSIZE)
+        << "with the factor unchanged, the move keeps the size";
 }
 
 }  // namespace
