@@ -239,6 +239,19 @@ for kind in openbox plain; do
   check "... and the program's settings are kept" \
     grep -qE "Interval[[:space:]]+REG_DWORD[[:space:]]+0x2a" "$scratch/run-$kind.log"
 done
+# The user's own Wine at 150 %: the run script's prefix takes its scale, and
+# the user's prefix (only a registry file here) is read, not changed.
+own="$scratch/own-wine"
+mkdir -p "$own"
+printf '%s\n' 'WINE REGISTRY Version 2' '' '[Control Panel\\Desktop] 1' '"LogPixels"=dword:00000090' \
+  '' '[Software\\Wine] 1' '"LogPixels"=dword:00000060' >"$own/user.reg"
+cp "$own/user.reg" "$scratch/own-user.reg"
+scale='source "$1/tools/wine-session.sh" && WINEPREFIX="$3" wine_user_prefix_prepare "$2" &&
+  WINEPREFIX="$2" wine reg query "HKCU\Control Panel\Desktop" /v LogPixels'
+SCURRIK_TEST_SECONDS=120 "$launcher" bash -c "$scale" run-sh "$root" "$user" "$own" >"$scratch/run-scale.log" 2>&1
+check "the run script's prefix takes the scale of the user's own Wine" \
+  grep -qE "LogPixels[[:space:]]+REG_DWORD[[:space:]]+0x90" "$scratch/run-scale.log"
+check "... whose registry file stays as it was" cmp -s "$own/user.reg" "$scratch/own-user.reg"
 WINEPREFIX="$user" timeout 20 wineserver -k >/dev/null 2>&1
 check "... and nothing of those sessions is left" nothing_left
 rm -rf "$(dirname "$user")"
