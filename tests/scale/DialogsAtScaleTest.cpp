@@ -247,6 +247,28 @@ TEST(DialogsAtScale, EachDialogFollowsAMoveToAMonitorOfAnotherScale) {
     }
 }
 
+// A suggestion too small for the layout at the new scale (here: the size
+// the dialog had before) leaves the dialog at the suggested corner, grown
+// until every control is inside it.
+TEST(DialogsAtScale, EachDialogGrowsWhereTheSuggestedRectangleIsTooSmall) {
+    for (const Dialog& d : dialogs) {
+        SCOPED_TRACE(d.shot);
+        ModelessDialog dialog(d.name, d.procedure);
+        RECT suggested = {};
+        GetWindowRect(dialog.Window(), &suggested);
+        OffsetRect(&suggested, -suggested.left, -suggested.top);
+        const UINT to = 2 * SessionDpi();
+        SendMessageW(dialog.Window(), WM_DPICHANGED, MAKEWPARAM(to, to), reinterpret_cast<LPARAM>(&suggested));
+        PumpPending();
+        ExpectLaidOutFor(dialog.Window(), to);
+        RECT box = {};
+        GetWindowRect(dialog.Window(), &box);
+        EXPECT_EQ(0, box.left);
+        EXPECT_EQ(0, box.top);
+        EXPECT_GT(box.right - box.left, suggested.right) << "grown";
+    }
+}
+
 // A dialog that opens on a monitor whose scale is not the system's (Windows
 // 8.1 and later lay a dialog out at the system's) is laid out anew for its
 // monitor, and centred again at its new size.
