@@ -22,7 +22,11 @@ INT_PTR OnInitDialog(HWND window) {
 // Moved to a monitor of another scale: the system's rectangle, the font and
 // the layout of the new scale, the icon at its size.
 INT_PTR OnDpiChanged(HWND window, WPARAM wParam, LPARAM lParam) {
-    OnDialogDpiChanged(window, LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+    // The system's message has a rectangle and a scale; a stray one without
+    // either is ignored, and not handed to the dialog manager either.
+    const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+    if (!suggested || LOWORD(wParam) == 0) return TRUE;
+    OnDialogDpiChanged(window, LOWORD(wParam), *suggested);
     return TRUE;
 }
 

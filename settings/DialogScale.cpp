@@ -141,8 +141,8 @@ BaseUnits LayOut(HWND dialog, DialogLayout& layout, UINT dpi) {
 
 // The window size that gives the template's client area with the base units
 // of a font. The frame around it is measured, not computed: it is what the
-// system draws now, at the new scale where it scales the frame (Windows 10's
-// per-monitor v2) and at the system's where it does not.
+// system draws at the scale the window is at (the system's, on Windows 8.1
+// and 10 before per-monitor v2, whatever the monitor's).
 SIZE FrameFor(HWND dialog, const DialogLayout& layout, BaseUnits units) {
     RECT window = {};
     RECT client = {};
@@ -183,20 +183,27 @@ bool FitDialogToMonitor(HWND dialog, int iconId) {
     return true;
 }
 
-// The suggested rectangle scales the window by the ratio of the scales; a
-// font's size does not follow that ratio exactly, so the window grows where
-// the layout of the new font needs more room, and is never smaller than
-// suggested (Windows 10's dialog manager suggests the layout's own size).
+// The dialog takes the suggested rectangle, which scales the window by the
+// ratio of the scales (Windows 10's dialog manager suggests its own layout's
+// size). A font's size does not follow that ratio exactly, and the frame is
+// redrawn at the new scale only once the window has moved, so the window
+// then grows by what its client area lacks for the new layout, if anything.
 void OnDialogDpiChanged(HWND dialog, UINT dpi, const RECT& suggested) {
-    LONG width = suggested.right - suggested.left;
-    LONG height = suggested.bottom - suggested.top;
-    if (DialogLayout* layout = LayoutOf(dialog)) {
-        const SIZE frame = FrameFor(dialog, *layout, LayOut(dialog, *layout, dpi));
-        if (frame.cx > width) width = frame.cx;
-        if (frame.cy > height) height = frame.cy;
-    }
+    const LONG width = suggested.right - suggested.left;
+    const LONG height = suggested.bottom - suggested.top;
     SetWindowPos(dialog, nullptr, suggested.left, suggested.top, width, height,
                  SWP_NOZORDER | SWP_NOACTIVATE);
+    DialogLayout* layout = LayoutOf(dialog);
+    if (!layout) return;
+    const BaseUnits units = LayOut(dialog, *layout, dpi);
+    RECT client = {};
+    GetClientRect(dialog, &client);
+    const LONG wider = MulDiv(layout->clientCx, units.x, 4) - client.right;
+    const LONG taller = MulDiv(layout->clientCy, units.y, 8) - client.bottom;
+    if (wider > 0 || taller > 0) {
+        SetWindowPos(dialog, nullptr, 0, 0, width + (wider > 0 ? wider : 0), height + (taller > 0 ? taller : 0),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 void ReleaseDialogScale(HWND dialog) {

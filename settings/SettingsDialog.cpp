@@ -164,7 +164,11 @@ INT_PTR OnCommand(WPARAM wParam) {
 // Moved to a monitor of another scale: the system's rectangle, the font and
 // the layout of the new scale.
 INT_PTR OnDpiChanged(WPARAM wParam, LPARAM lParam) {
-    OnDialogDpiChanged(SettingsDialog, LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+    // The system's message has a rectangle and a scale; a stray one without
+    // either is ignored, and not handed to the dialog manager either.
+    const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+    if (!suggested || LOWORD(wParam) == 0) return TRUE;
+    OnDialogDpiChanged(SettingsDialog, LOWORD(wParam), *suggested);
     return TRUE;
 }
 

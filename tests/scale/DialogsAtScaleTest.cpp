@@ -247,6 +247,47 @@ TEST(DialogsAtScale, EachDialogFollowsAMoveToAMonitorOfAnotherScale) {
     }
 }
 
+// A suggestion too small for the layout at the new scale (here: the size
+// the dialog had before) leaves the dialog at the suggested corner, grown
+// until every control is inside it.
+TEST(DialogsAtScale, EachDialogGrowsWhereTheSuggestedRectangleIsTooSmall) {
+    for (const Dialog& d : dialogs) {
+        SCOPED_TRACE(d.shot);
+        ModelessDialog dialog(d.name, d.procedure);
+        RECT suggested = {};
+        GetWindowRect(dialog.Window(), &suggested);
+        OffsetRect(&suggested, -suggested.left, -suggested.top);
+        const UINT to = 2 * SessionDpi();
+        SendMessageW(dialog.Window(), WM_DPICHANGED, MAKEWPARAM(to, to), reinterpret_cast<LPARAM>(&suggested));
+        PumpPending();
+        ExpectLaidOutFor(dialog.Window(), to);
+        RECT box = {};
+        GetWindowRect(dialog.Window(), &box);
+        EXPECT_EQ(0, box.left);
+        EXPECT_EQ(0, box.top);
+        EXPECT_GT(box.right - box.left, suggested.right) << "grown";
+    }
+}
+
+// A WM_DPICHANGED that the system did not send (no rectangle, or no scale)
+// changes nothing.
+TEST(DialogsAtScale, AStrayScaleChangeLeavesEachDialogAsItWas) {
+    for (const Dialog& d : dialogs) {
+        SCOPED_TRACE(d.shot);
+        ModelessDialog dialog(d.name, d.procedure);
+        const std::vector<RECT> opened = ControlBoxes(dialog.Window());
+        PostMessageW(dialog.Window(), WM_DPICHANGED, MAKEWPARAM(2 * SessionDpi(), 2 * SessionDpi()), 0);
+        RECT somewhere = {0, 0, 50, 50};
+        SendMessageW(dialog.Window(), WM_DPICHANGED, 0, reinterpret_cast<LPARAM>(&somewhere));
+        PumpPending();
+        EXPECT_EQ(SessionDpi(), DialogDpi(dialog.Window()));
+        ExpectLaidOutFor(dialog.Window(), SessionDpi());
+        const std::vector<RECT> after = ControlBoxes(dialog.Window());
+        ASSERT_EQ(opened.size(), after.size());
+        for (size_t i = 0; i < opened.size(); ++i) EXPECT_TRUE(EqualRect(&opened[i], &after[i])) << i;
+    }
+}
+
 // A dialog that opens on a monitor whose scale is not the system's (Windows
 // 8.1 and later lay a dialog out at the system's) is laid out anew for its
 // monitor, and centred again at its new size.

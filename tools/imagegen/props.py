@@ -120,9 +120,10 @@ def BreadIcon():
 
 # The program icon's enlargements for larger display scales, (drawn size,
 # factor): the large icon of 150 % and the small one of 300 % (48) from the
-# 24x24, the large icons of 200 %, 300 % and 400 % (64, 96, 128) from the
-# 32x32.
-APP_ENLARGED = ((24, 2), (32, 2), (32, 3), (32, 4))
+# 24x24, the large icons of 200 % and 300 % (64, 96) from the 32x32. Larger
+# scales take the 96x96 scaled by the system: at 32 bits a pixel, a 128x128
+# image would add 66 KB to the program.
+APP_ENLARGED = ((24, 2), (32, 2), (32, 3))
 
 
 def AppIcon():

@@ -347,8 +347,8 @@ TEST_F(Images, EveryCursorHoldsItsDrawingEnlargedByWholePixels) {
 
 // The small icon of 150 % is drawn at 24x24, as no whole factor makes it of
 // the 16x16 or the 32x32; the large icon of 150 % and the small one of 300 %
-// (48) are the 24x24 twice over, the large icons of 200 %, 300 % and 400 %
-// the 32x32 two, three and four times.
+// (48) are the 24x24 twice over, the large icons of 200 % and 300 % the
+// 32x32 two and three times.
 TEST_F(Images, ProgramIconHoldsItsDrawingsEnlargedByWholePixels) {
     const std::vector<GroupEntry> group = ReadGroup(program, IDI_APP, false);
     auto image = [&](int size) {
@@ -358,7 +358,7 @@ TEST_F(Images, ProgramIconHoldsItsDrawingsEnlargedByWholePixels) {
         ADD_FAILURE() << "no " << size << "x" << size << " image";
         return IconImage{};
     };
-    EXPECT_EQ(7u, group.size());
+    EXPECT_EQ(6u, group.size());
     const IconImage middle = image(24);
     const IconImage large = image(32);
     ASSERT_EQ(24, middle.width);
@@ -367,7 +367,7 @@ TEST_F(Images, ProgramIconHoldsItsDrawingsEnlargedByWholePixels) {
     const struct {
         const IconImage& drawn;
         int n;
-    } enlargements[] = {{middle, 2}, {large, 2}, {large, 3}, {large, 4}};
+    } enlargements[] = {{middle, 2}, {large, 2}, {large, 3}};
     for (const auto& e : enlargements) {
         SCOPED_TRACE(e.drawn.width * e.n);
         const IconImage enlarged = image(e.drawn.width * e.n);
