@@ -304,9 +304,14 @@ TEST_F(PropDrag, AReleaseWithThePointerUnreadableLeavesThePropInPlace) {
     MovePointer(58, 71);
     ASSERT_TRUE(PumpUntil([&] { return At(53, 64); }));
     standIns.cursorFails = true;
+    // The pointer moves on over the prop, where the release reaches it.
+    MovePointer(62, 75);
+    const int looks = dragLooks;
+    ASSERT_TRUE(PumpUntil([&] { return dragLooks >= looks + 3; }));
+    EXPECT_TRUE(At(53, 64)) << "an unread pointer moves nothing";
     SendButton(MOUSEEVENTF_LEFTUP);
     EXPECT_TRUE(PumpUntil([] { return EggState.dragging == 0; }));
-    EXPECT_TRUE(At(53, 64)) << "not at minus the grab point";
+    EXPECT_TRUE(At(53, 64)) << "not at minus the grab point, nor anywhere else";
     EXPECT_NE(prop, GetCapture());
 }
 
