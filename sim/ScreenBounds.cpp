@@ -20,7 +20,25 @@ void BoundAxis(std::int32_t& value, std::int32_t low, std::int32_t high, std::in
     }
 }
 
+RECT DesktopWindowRect() {
+    RECT r = {};
+    GetWindowRect(GetDesktopWindow(), &r);
+    return r;
+}
+
 }  // namespace
+
+SharedRect& SharedRect::operator=(const RECT& r) noexcept {
+    left = r.left;
+    top = r.top;
+    right = r.right;
+    bottom = r.bottom;
+    return *this;
+}
+
+RECT SharedRect::Load() const noexcept {
+    return RECT{left, top, right, bottom};
+}
 
 int MonitorsSupportedFor(DWORD platformId, DWORD majorVersion, DWORD minorVersion) {
     if (platformId == VER_PLATFORM_WIN32_WINDOWS) return minorVersion != 0 ? 1 : 0;
@@ -58,7 +76,7 @@ ScreenBounds::ScreenBounds()
             useMonitors = 0;
         }
     }
-    if (!useMonitors) GetWindowRect(GetDesktopWindow(), &desktopRect);
+    if (!useMonitors) desktopRect = DesktopWindowRect();
 }
 
 ScreenBounds::~ScreenBounds() {
@@ -74,23 +92,34 @@ int ScreenBounds::Clamp(std::int32_t& x, std::int32_t& y, std::int32_t previousX
 // The desktop rectangle starts at (0, 0). The upper bound is right - size - 1:
 // the screen's last column and row never hold part of a creature.
 int ScreenBounds::ClampToDesktop(std::int32_t& x, std::int32_t& y, std::int32_t size) const {
-    BoundAxis(x, 0, desktopRect.right, size);
-    BoundAxis(y, 0, desktopRect.bottom, size);
+    const RECT desktop = desktopRect.Load();
+    BoundAxis(x, 0, desktop.right, size);
+    BoundAxis(y, 0, desktop.bottom, size);
     return 1;
 }
 
 // A position stands while its top-left pixel and the point one past its
-// bottom-right pixel each lie on some monitor, even two different ones, so a
-// creature may cross from monitor to monitor. Otherwise it is bounded by the
-// whole rectangle of the monitor it came from (taskbar included), on all four
-// sides; a start off every monitor is bounded by the nearest one.
+// bottom-right pixel lie on one monitor, or on two different ones and the
+// other two corners lie on monitors too, so a creature may cross from
+// monitor to monitor; the two more corners keep it off the gap beside a
+// smaller monitor, and cost nothing while the creature is on one monitor.
+// Otherwise it is bounded by the whole rectangle of the monitor it came from
+// (taskbar included), on all four sides; a start off every monitor is
+// bounded by the nearest one.
 int ScreenBounds::ClampToMonitor(std::int32_t& x, std::int32_t& y, std::int32_t previousX,
                                  std::int32_t previousY, std::int32_t size) const {
     const POINT topLeft = {x, y};
     const POINT pastBottomRight = {x + size, y + size};
-    if (monitorFromPoint(topLeft, MONITOR_DEFAULTTONULL) &&
-        monitorFromPoint(pastBottomRight, MONITOR_DEFAULTTONULL)) {
-        return 1;
+    const HMONITOR first = monitorFromPoint(topLeft, MONITOR_DEFAULTTONULL);
+    const HMONITOR last = first ? monitorFromPoint(pastBottomRight, MONITOR_DEFAULTTONULL) : nullptr;
+    if (first && last) {
+        if (first == last) return 1;
+        const POINT topRight = {x + size, y};
+        const POINT bottomLeft = {x, y + size};
+        if (monitorFromPoint(topRight, MONITOR_DEFAULTTONULL) &&
+            monitorFromPoint(bottomLeft, MONITOR_DEFAULTTONULL)) {
+            return 1;
+        }
     }
     const POINT previous = {previousX, previousY};
     HMONITOR monitor = monitorFromPoint(previous, MONITOR_DEFAULTTONULL);
@@ -101,9 +130,26 @@ int ScreenBounds::ClampToMonitor(std::int32_t& x, std::int32_t& y, std::int32_t 
     if (monitor && getMonitorInfo(monitor, &info)) {
         bounds = info.rcMonitor;
     } else {
-        GetWindowRect(GetDesktopWindow(), &bounds);
+        bounds = DesktopWindowRect();
     }
     BoundAxis(x, bounds.left, bounds.right, size);
     BoundAxis(y, bounds.top, bounds.bottom, size);
     return 1;
+}
+
+bool ScreenBounds::BringBack(std::int32_t& x, std::int32_t& y, std::int32_t size) const {
+    const std::int32_t oldX = x;
+    const std::int32_t oldY = y;
+    Clamp(x, y, oldX + size / 2, oldY + size / 2, size);
+    return x != oldX || y != oldY;
+}
+
+bool ScreenBounds::OnScreen(POINT p) const {
+    if (useMonitors) return monitorFromPoint(p, MONITOR_DEFAULTTONULL) != nullptr;
+    const RECT desktop = desktopRect.Load();
+    return PtInRect(&desktop, p) != FALSE;
+}
+
+void ScreenBounds::Remeasure() {
+    if (!useMonitors) desktopRect = DesktopWindowRect();
 }

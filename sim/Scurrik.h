@@ -64,6 +64,7 @@ struct Scurrik {
     ProbeResult Probe();
     HWND WindowAhead() const;
     std::int32_t DistanceToBread() const;
+    void KeepOnScreen();
 
     // Z-order placement.
     void PlaceWindow();
