@@ -105,42 +105,61 @@ int ScreenBounds::ClampToDesktop(std::int32_t& x, std::int32_t& y, std::int32_t 
 // smaller monitor, and cost nothing while the creature is on one monitor.
 // Otherwise it is bounded by the whole rectangle of the monitor it came from
 // (taskbar included), on all four sides; a start off every monitor is
-// bounded by the nearest one.
+// bounded by the nearest one. Where the system answers no monitor and an
+// empty desktop (Wine 8 was seen to, in a running process, after a change
+// to a mode made with xrandr --newmode), the step is not taken: nothing is
+// known to bound it by, and a creature stands still rather than walk off.
 int ScreenBounds::ClampToMonitor(std::int32_t& x, std::int32_t& y, std::int32_t previousX,
                                  std::int32_t previousY, std::int32_t size) const {
-    const POINT topLeft = {x, y};
-    const POINT pastBottomRight = {x + size, y + size};
-    const HMONITOR first = monitorFromPoint(topLeft, MONITOR_DEFAULTTONULL);
-    const HMONITOR last = first ? monitorFromPoint(pastBottomRight, MONITOR_DEFAULTTONULL) : nullptr;
-    if (first && last) {
-        if (first == last) return 1;
-        const POINT topRight = {x + size, y};
-        const POINT bottomLeft = {x, y + size};
-        if (monitorFromPoint(topRight, MONITOR_DEFAULTTONULL) &&
-            monitorFromPoint(bottomLeft, MONITOR_DEFAULTTONULL)) {
-            return 1;
-        }
-    }
-    const POINT previous = {previousX, previousY};
-    HMONITOR monitor = monitorFromPoint(previous, MONITOR_DEFAULTTONULL);
-    if (!monitor) monitor = monitorFromPoint(previous, MONITOR_DEFAULTTONEAREST);
-    MONITORINFO info = {};
-    info.cbSize = sizeof info;
+    if (Stands(x, y, size)) return 1;
     RECT bounds = {};
-    if (monitor && getMonitorInfo(monitor, &info)) {
-        bounds = info.rcMonitor;
-    } else {
-        bounds = DesktopWindowRect();
+    if (!BoundsFrom(POINT{previousX, previousY}, bounds)) {
+        x = previousX;
+        y = previousY;
+        return 1;
     }
     BoundAxis(x, bounds.left, bounds.right, size);
     BoundAxis(y, bounds.top, bounds.bottom, size);
     return 1;
 }
 
+bool ScreenBounds::Stands(std::int32_t x, std::int32_t y, std::int32_t size) const {
+    const HMONITOR first = monitorFromPoint(POINT{x, y}, MONITOR_DEFAULTTONULL);
+    if (!first) return false;
+    const HMONITOR last = monitorFromPoint(POINT{x + size, y + size}, MONITOR_DEFAULTTONULL);
+    if (!last) return false;
+    if (first == last) return true;
+    return monitorFromPoint(POINT{x + size, y}, MONITOR_DEFAULTTONULL) &&
+           monitorFromPoint(POINT{x, y + size}, MONITOR_DEFAULTTONULL);
+}
+
+bool ScreenBounds::BoundsFrom(POINT from, RECT& bounds) const {
+    HMONITOR monitor = monitorFromPoint(from, MONITOR_DEFAULTTONULL);
+    if (!monitor) monitor = monitorFromPoint(from, MONITOR_DEFAULTTONEAREST);
+    MONITORINFO info = {};
+    info.cbSize = sizeof info;
+    if (monitor && getMonitorInfo(monitor, &info) && !IsRectEmpty(&info.rcMonitor)) {
+        bounds = info.rcMonitor;
+        return true;
+    }
+    bounds = DesktopWindowRect();
+    return !IsRectEmpty(&bounds);
+}
+
+// The clamp as the step would apply it, from the window's centre, so that
+// a window that stands half on the monitor it has left goes to the nearest.
 bool ScreenBounds::BringBack(std::int32_t& x, std::int32_t& y, std::int32_t size) const {
     const std::int32_t oldX = x;
     const std::int32_t oldY = y;
-    Clamp(x, y, oldX + size / 2, oldY + size / 2, size);
+    if (!useMonitors) {
+        ClampToDesktop(x, y, size);
+        return x != oldX || y != oldY;
+    }
+    if (Stands(x, y, size)) return false;
+    RECT bounds = {};
+    if (!BoundsFrom(POINT{oldX + size / 2, oldY + size / 2}, bounds)) return false;
+    BoundAxis(x, bounds.left, bounds.right, size);
+    BoundAxis(y, bounds.top, bounds.bottom, size);
     return x != oldX || y != oldY;
 }
 
@@ -151,5 +170,7 @@ bool ScreenBounds::OnScreen(POINT p) const {
 }
 
 void ScreenBounds::Remeasure() {
-    if (!useMonitors) desktopRect = DesktopWindowRect();
+    if (useMonitors) return;
+    const RECT desktop = DesktopWindowRect();
+    if (!IsRectEmpty(&desktop)) desktopRect = desktop;
 }

@@ -51,12 +51,21 @@ struct ScreenBounds {
     // the window's own centre); answers whether it moved. Any worker.
     bool BringBack(std::int32_t& x, std::int32_t& y, std::int32_t size) const;
 
+    // Whether the window of `size` at (x, y) stands on the monitors as the
+    // clamp lets it: its corners on them (see ClampToMonitor).
+    bool Stands(std::int32_t x, std::int32_t y, std::int32_t size) const;
+    // The rectangle that bounds a window that does not stand, by the point
+    // it came from: that point's monitor, else the nearest, else the desktop
+    // window. False when there is none of them that is not empty.
+    bool BoundsFrom(POINT from, RECT& bounds) const;
+
     // Whether a screen point lies on a monitor (on the desktop rectangle
     // where monitors are not supported). Any worker.
     bool OnScreen(POINT p) const;
 
     // Measures the desktop rectangle again after the desktop changed; the
-    // monitors are asked afresh at every clamp anyway. Main thread.
+    // monitors are asked afresh at every clamp anyway. An empty measurement
+    // keeps the one before. Main thread.
     void Remeasure();
 
     std::int32_t useMonitors;
