@@ -78,6 +78,7 @@ void KeepDialogsOnScreen(const std::vector<MonitorArea>& monitors) {
 
 void WatchDesktop(HWND mainWindow) {
     Remember(CurrentMonitors());
+    if (screenBounds) screenBounds->Remeasure();
     SetTimer(mainWindow, DesktopWatchTimer, DesktopWatchPeriod, nullptr);
 }
 

@@ -164,13 +164,50 @@ bool ScreenBounds::BringBack(std::int32_t& x, std::int32_t& y, std::int32_t size
 }
 
 bool ScreenBounds::OnScreen(POINT p) const {
-    if (useMonitors) return monitorFromPoint(p, MONITOR_DEFAULTTONULL) != nullptr;
-    const RECT desktop = desktopRect.Load();
-    return PtInRect(&desktop, p) != FALSE;
+    if (!useMonitors) {
+        const RECT desktop = desktopRect.Load();
+        return PtInRect(&desktop, p) != FALSE;
+    }
+    const std::int32_t count = monitorCount;
+    if (count <= 0 || count > MostMonitors) return monitorFromPoint(p, MONITOR_DEFAULTTONULL) != nullptr;
+    for (std::int32_t i = 0; i < count; ++i) {
+        const RECT monitor = monitorRects[i].Load();
+        if (PtInRect(&monitor, p)) return true;
+    }
+    return false;
 }
 
+namespace {
+
+struct MonitorList {
+    RECT rects[ScreenBounds::MostMonitors + 1];
+    int count;
+};
+
+BOOL CALLBACK AddMonitor(HMONITOR, HDC, LPRECT rect, LPARAM data) {
+    auto& list = *reinterpret_cast<MonitorList*>(data);
+    if (list.count > ScreenBounds::MostMonitors) return FALSE;
+    list.rects[list.count++] = *rect;
+    return TRUE;
+}
+
+}  // namespace
+
+// A worker that reads meanwhile may judge one point by a mix of the old and
+// the new monitors; its next probe has the new ones.
 void ScreenBounds::Remeasure() {
-    if (useMonitors) return;
-    const RECT desktop = DesktopWindowRect();
-    if (!IsRectEmpty(&desktop)) desktopRect = desktop;
+    if (!useMonitors) {
+        const RECT desktop = DesktopWindowRect();
+        if (!IsRectEmpty(&desktop)) desktopRect = desktop;
+        return;
+    }
+    MonitorList list = {};
+    if (!EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&list))) list.count = 0;
+    if (list.count == 0 || list.count > MostMonitors) {
+        monitorCount = 0;
+        return;
+    }
+    monitorCount = 0;
+    for (int i = 0; i < list.count; ++i) monitorRects[i] = list.rects[i];
+    monitorCount = list.count;
 }

@@ -60,16 +60,27 @@ struct ScreenBounds {
     bool BoundsFrom(POINT from, RECT& bounds) const;
 
     // Whether a screen point lies on a monitor (on the desktop rectangle
-    // where monitors are not supported). Any worker.
+    // where monitors are not supported). Any worker. Answered from the
+    // monitors as last measured: the probe asks it of every covered point,
+    // and the system's answer costs more than the probe's own look (some
+    // 150 microseconds under Wine 8, against 12 to 50 for WindowFromPoint).
+    // Before the first measurement, or with more monitors than it holds, the
+    // system is asked.
     bool OnScreen(POINT p) const;
 
-    // Measures the desktop rectangle again after the desktop changed; the
-    // monitors are asked afresh at every clamp anyway. An empty measurement
-    // keeps the one before. Main thread.
+    // Measures the desktop rectangle and the monitors again, at start-up and
+    // after the desktop changed (the clamp asks the monitors afresh at every
+    // step anyway). An empty desktop keeps the rectangle before. Main thread.
     void Remeasure();
+
+    static constexpr int MostMonitors = 8;
 
     std::int32_t useMonitors;
     SharedRect desktopRect;  // filled only when useMonitors is 0
+    // The monitors at the last measurement; monitorCount is stored after the
+    // rectangles, 0 while they are not known.
+    Relaxed<std::int32_t> monitorCount;
+    SharedRect monitorRects[MostMonitors];
     HMODULE library;
     MonitorFromPointFunction monitorFromPoint;
     GetMonitorInfoFunction getMonitorInfo;

@@ -262,3 +262,33 @@ TEST(DesktopClamp, TheDesktopIsMeasuredAgainAfterAChange) {
 }
 
 }  // namespace
+
+namespace {
+
+// Once measured, the probe's question is answered from the monitors as
+// measured, without asking the system (whose stand-in here says otherwise).
+TEST_F(MonitorClamp, APointOnTheScreenIsAnsweredFromTheLastMeasurement) {
+    monitors = {{0, 0, 640, 480}};
+    bounds.monitorRects[0] = RECT{0, 0, 640, 480};
+    bounds.monitorRects[1] = RECT{640, 0, 1040, 300};
+    bounds.monitorCount = 2;
+    EXPECT_TRUE(bounds.OnScreen(POINT{700, 100}));
+    EXPECT_FALSE(bounds.OnScreen(POINT{700, 300}));
+    bounds.monitorCount = 0;
+    EXPECT_FALSE(bounds.OnScreen(POINT{700, 100})) << "not measured: the system is asked";
+}
+
+TEST(RealScreen, RemeasureFindsTheTestDisplaysMonitor) {
+    ScreenBounds bounds;
+    ASSERT_EQ(1, bounds.useMonitors);
+    bounds.Remeasure();
+    ASSERT_EQ(1, bounds.monitorCount.Load());
+    const RECT monitor = bounds.monitorRects[0].Load();
+    EXPECT_EQ(0, monitor.left);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), monitor.right);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), monitor.bottom);
+    EXPECT_TRUE(bounds.OnScreen(POINT{monitor.right - 1, 0}));
+    EXPECT_FALSE(bounds.OnScreen(POINT{monitor.right, 0}));
+}
+
+}  // namespace
