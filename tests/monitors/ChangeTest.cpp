@@ -49,13 +49,30 @@ void SecondMonitorOn(const char* mode = "640x480") {
 
 // Drags a prop by a point inside it so that its top-left corner lands at
 // `to`; answers whether it did.
+// A point of the prop that no creature lies over (creatures at the bread
+// stay there to eat), where a press grabs the prop and strikes nobody;
+// (-1, -1) when there is none.
+POINT GrabPoint(HWND prop) {
+    const RECT r = WindowRect(prop);
+    for (int dy = 3; dy < r.bottom - r.top - 3; dy += 2) {
+        for (int dx = 3; dx < r.right - r.left - 3; dx += 2) {
+            if (WindowFromPoint(POINT{r.left + dx, r.top + dy}) == prop) return POINT{dx, dy};
+        }
+    }
+    return POINT{-1, -1};
+}
+
 ::testing::AssertionResult DragPropTo(HWND prop, POINT to) {
     const RECT r = WindowRect(prop);
-    const POINT grab = {r.left + 5, r.top + 7};
+    POINT offset = {};
+    if (!WaitFor([&] { offset = GrabPoint(prop); return offset.x >= 0; }, 30000)) {
+        return ::testing::AssertionFailure() << "creatures covered the prop at " << Describe(r);
+    }
+    const POINT grab = {r.left + offset.x, r.top + offset.y};
     // Under Wine a prop keeps the mouse only while the pointer is over it
     // (it is never the foreground window): the pointer moves in small steps.
     const LONG distance = std::abs(to.x - r.left) + std::abs(to.y - r.top);
-    Drag(grab, POINT{to.x + 5, to.y + 7}, static_cast<int>(distance / 4 + 10));
+    Drag(grab, POINT{to.x + offset.x, to.y + offset.y}, static_cast<int>(distance / 4 + 10));
     if (WaitFor([&] { const RECT now = WindowRect(prop); return now.left == to.x && now.top == to.y; }, 5000)) {
         return ::testing::AssertionSuccess();
     }
@@ -75,7 +92,7 @@ protected:
         // Hunger comes after some four minutes of life, later than any test
         // here lasts, so the herd spreads out instead of gathering.
         PutDword("NumberOfScurrik", 0);
-        PutDword("Interval", 10);
+        PutDword("Interval", 50);
         PutText("FeelHunger", "Yes");  // the settings dialog's OK shows the bread
     }
     void TearDown() override {
@@ -99,18 +116,6 @@ protected:
     // The whole herd, from the settings dialog: it hatches at the egg.
     void StartTheHerd() { ASSERT_TRUE(ChangeCount(program.ProcessId(), Herd)); }
 
-    // No creature over the prop, which a press there would strike instead.
-    bool Uncovered(HWND prop) {
-        return WaitFor(
-            [&] {
-                const RECT p = WindowRect(prop);
-                for (const int i : VisibleCreatures()) {
-                    if (Overlap(WindowRect(CreatureWindow(i)), p) > 0) return false;
-                }
-                return true;
-            },
-            20000);
-    }
 
     // Creatures wholly on the second monitor below `fromY` (its top by
     // default); waits until at least `count` are there, with the whole herd
@@ -190,15 +195,15 @@ TEST_F(ChangingMonitors, TheSecondMonitorGoesWithCreaturesAndPropsOnItAndComesBa
     EXPECT_TRUE(Inside(WindowRect(BreadWindow()), primary)) << Describe(WindowRect(BreadWindow()));
     SaveScreenshot("monitors-one-left.png");
 
-    // The bread can be seen and dragged where it came back to. Under Wine a
-    // creature that runs in under the pointer takes the mouse and ends the
-    // drag early (the prop is never the foreground window): the bread must
-    // follow, not necessarily all the way.
+    // The bread can be seen and dragged where it came back to, by a point
+    // that no creature eating there lies over. Under Wine a creature that
+    // runs in under the pointer takes the mouse and ends the drag early (the
+    // prop is never the foreground window): the bread must follow, not
+    // necessarily all the way.
     const RECT bread = WindowRect(BreadWindow());
     const POINT to = {bread.left < primary.right / 2 ? bread.left + 60 : bread.left - 60,
                       bread.top > 100 ? bread.top - 50 : bread.top + 50};
     EXPECT_TRUE(Visible(BreadWindow()));
-    ASSERT_TRUE(Uncovered(BreadWindow())) << "creatures kept lying over the bread";
     DragPropTo(BreadWindow(), to);
     const RECT dragged = WindowRect(BreadWindow());
     EXPECT_LT(std::abs(dragged.left - to.x) + std::abs(dragged.top - to.y), 55)
