@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/MonitorTable.h"
 #include "sim/ScreenBounds.h"
 #include "sim/World.h"
 #include "ui/MonitorFit.h"
@@ -96,6 +97,9 @@ void OnDesktopChanged() {
     const std::vector<MonitorArea> monitors = CurrentMonitors();
     Remember(monitors);
     if (screenBounds) screenBounds->Remeasure();
+    // The creatures take the scale of a monitor that came or changed at
+    // their next move, not at the table's next periodic look.
+    RefreshMonitorTable();
     SmellRadiusSq = ComputeSmellRadiusSq();
     KeepPropsOnScreen(monitors);
     KeepDialogsOnScreen(monitors);

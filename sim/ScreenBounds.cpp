@@ -1,16 +1,10 @@
 #include "sim/ScreenBounds.h"
 
+#include "platform/SystemLibrary.h"
+
 ScreenBounds* screenBounds = nullptr;
 
 namespace {
-
-template <typename Function>
-Function LookUp(HMODULE library, const char* name) {
-    // Through a plain function pointer type: the entry point's real type is
-    // the one named here, not FARPROC's.
-    return reinterpret_cast<Function>(
-        reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
-}
 
 void BoundAxis(std::int32_t& value, std::int32_t low, std::int32_t high, std::int32_t size) {
     if (value < low) {
@@ -61,10 +55,11 @@ ScreenBounds::ScreenBounds()
       monitorFromPoint(nullptr),
       getMonitorInfo(nullptr) {
     if (useMonitors) {
-        library = LoadLibraryA("user32.DLL");
+        // From the system folder only, as every library the program loads.
+        library = LoadSystemLibrary(L"user32.dll");
         if (library) {
-            monitorFromPoint = LookUp<MonitorFromPointFunction>(library, "MonitorFromPoint");
-            getMonitorInfo = LookUp<GetMonitorInfoFunction>(library, "GetMonitorInfoA");
+            monitorFromPoint = LookUpEntry<MonitorFromPointFunction>(library, "MonitorFromPoint");
+            getMonitorInfo = LookUpEntry<GetMonitorInfoFunction>(library, "GetMonitorInfoA");
         }
         // A system that claims the functions but lacks one gets the desktop
         // clamp rather than a call through null.
