@@ -101,7 +101,13 @@ if [[ -n "${DISPLAY:-}" ]] && xdpyinfo >/dev/null 2>&1; then
   # menu's Close does; a second one ends every process of the prefix at once.
   on_signal() {
     if [[ -n "$signal" ]]; then
-      say "ending Scurrik at once"
+      if kill -0 "$program" 2>/dev/null; then
+        say "ending Scurrik at once"
+      else
+        say "ending the Wine processes of its prefix at once"
+      fi
+      # Not waited for any more: the shell says nothing of its end.
+      disown "$program" 2>/dev/null || true
       timeout 20 wineserver -k >/dev/null 2>&1 </dev/null || true
       kill -9 "$program" 2>/dev/null || true
       [[ "$signal" == INT ]] && exit 130
@@ -110,7 +116,8 @@ if [[ -n "${DISPLAY:-}" ]] && xdpyinfo >/dev/null 2>&1; then
     signal="$1"
     asked=$(date +%s%N)
     say "ending Scurrik as its tray menu's Close does (Ctrl+C again ends it at once)"
-    wine "$remote" close >/dev/null 2>&1 </dev/null &
+    (wine "$remote" close >/dev/null 2>&1 </dev/null ||
+      say "Scurrik has not ended within 10 s of the request; Ctrl+C again ends it at once") &
   }
   trap 'on_signal INT' INT
   trap 'on_signal TERM' TERM HUP
@@ -118,6 +125,8 @@ if [[ -n "${DISPLAY:-}" ]] && xdpyinfo >/dev/null 2>&1; then
   if wine "$remote" wait 30 >/dev/null 2>&1 </dev/null; then
     say "Scurrik runs on $DISPLAY. End it with its tray menu's Close (under Wine"
     say "\"Close Alt+F4\"), the settings dialog's 退出 (Exit), or Ctrl+C here."
+  elif [[ -z "$signal" ]] && ! kill -0 "$program" 2>/dev/null; then
+    echo "run: Scurrik did not start" >&2
   fi
   # A trapped signal ends a wait early; the program is waited for again
   # until it has ended.
@@ -132,8 +141,8 @@ if [[ -n "${DISPLAY:-}" ]] && xdpyinfo >/dev/null 2>&1; then
     say "Scurrik ended with exit code $status."
   fi
   # Wine's explorer and the prefix's wineserver end on their own a moment
-  # after the program; the prefix is not left half running.
-  timeout 20 wineserver -w >/dev/null 2>&1 </dev/null || timeout 20 wineserver -k >/dev/null 2>&1 </dev/null || true
+  # after the program: the script ends when they have.
+  timeout 20 wineserver -w >/dev/null 2>&1 </dev/null || true
   [[ "$signal" == INT ]] && exit 130
   [[ "$signal" == TERM ]] && exit 143
   ((status == 0)) || exit 1

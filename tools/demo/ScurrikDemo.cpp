@@ -57,9 +57,13 @@ long long UnixMs() {
     return static_cast<long long>((ticks.QuadPart - 116444736000000000ULL) / 10000ULL);
 }
 
-void Note(const char* format, int a = 0, int b = 0, int c = 0) {
+void Note(const char* format, int a = 0, int b = 0, int c = 0, const char* words = nullptr) {
     char text[160];
-    std::snprintf(text, sizeof text, format, a, b, c);
+    if (words) {
+        std::snprintf(text, sizeof text, "%s", words);
+    } else {
+        std::snprintf(text, sizeof text, format, a, b, c);
+    }
     std::fprintf(demo.log, "%lld event %s\n", UnixMs(), text);
     std::fflush(demo.log);
 }
@@ -187,7 +191,11 @@ void LayBread() {
     Sleep(50);
     MouseAside();
     const RECT laid = RectOf(demo.bread);
-    Note("bread laid at %d,%d (shown: %d)", laid.left, laid.top, IsWindowVisible(demo.bread) ? 1 : 0);
+    char text[80];
+    std::snprintf(text, sizeof text, "bread laid at %ld,%ld, %ldx%ld, %s", laid.left, laid.top,
+                  laid.right - laid.left, laid.bottom - laid.top,
+                  IsWindowVisible(demo.bread) ? "shown" : "hidden");
+    Note("%s", 0, 0, 0, text);
 }
 
 // Opens the demo window beside the egg, so that creatures walking off that
