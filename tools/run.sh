@@ -37,7 +37,7 @@ if [[ "${SCURRIK_RUN_PREPARED:-}" != 1 ]]; then
     say "building into $build (the first build takes a minute or two)"
   fi
   # Ninja's own progress, one line a step; nothing when all is up to date.
-  "$root/tools/build.sh" | grep -v '^ninja: no work to do' || {
+  "$root/tools/build.sh" | { grep -v '^ninja: no work to do' || true; } || {
     echo "run: the build failed" >&2
     exit 1
   }
