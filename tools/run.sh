@@ -116,7 +116,8 @@ if [[ -n "${DISPLAY:-}" ]] && xdpyinfo >/dev/null 2>&1; then
     signal="$1"
     asked=$(date +%s%N)
     say "ending Scurrik as its tray menu's Close does (Ctrl+C again ends it at once)"
-    (wine "$remote" close >/dev/null 2>&1 </dev/null ||
+    # A program still starting is asked once its main window is there.
+    ( (wine "$remote" wait 30 && wine "$remote" close) >/dev/null 2>&1 </dev/null ||
       say "Scurrik has not ended within 10 s of the request; Ctrl+C again ends it at once") &
   }
   trap 'on_signal INT' INT

@@ -175,7 +175,8 @@ void LayBread() {
     const RECT egg = RectOf(demo.egg);
     const RECT bread = RectOf(demo.bread);
     const POINT from = {(bread.left + bread.right) / 2, (bread.top + bread.bottom) / 2};
-    const int x = RoomRight() ? egg.left - 30 : egg.right + 30;
+    // The bread's centre; its near edge lies 4 px from the egg.
+    const int x = RoomRight() ? egg.left - 16 : egg.right + 16;
     const POINT to = {Clamp(x, 12, GetSystemMetrics(SM_CXSCREEN) - 12),
                       Clamp(egg.top + 12, 12, GetSystemMetrics(SM_CYSCREEN) - 12)};
     MoveMouse(from.x, from.y);
