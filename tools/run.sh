@@ -60,6 +60,12 @@ ticker_stop() {
 # ---- on the user's display
 if [[ -n "${DISPLAY:-}" ]] && xdpyinfo >/dev/null 2>&1; then
   prefix="${XDG_DATA_HOME:-$HOME/.local/share}/scurrik/wine"
+  # A Ctrl+C or SIGTERM while the prefix is set up ends the script once that
+  # step is done, before the program starts (the step itself may not heed
+  # it: Wine's tools carry on).
+  early=""
+  trap 'early=INT' INT
+  trap 'early=TERM' TERM HUP
   if [[ -f "$prefix/system.reg" ]]; then
     printf 'run: setting up the Wine prefix %s for %s' "$prefix" "$DISPLAY"
   else
@@ -82,6 +88,12 @@ if [[ -n "${DISPLAY:-}" ]] && xdpyinfo >/dev/null 2>&1; then
     exit 1
   fi
   ticker_stop
+  if [[ -n "$early" ]]; then
+    say "stopped before Scurrik started"
+    WINEPREFIX="$prefix" timeout 20 wineserver -w >/dev/null 2>&1 </dev/null || true
+    [[ "$early" == INT ]] && exit 130
+    exit 143
+  fi
   export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all
 
   # A second start: the running copy opens its settings dialog, and this
@@ -123,7 +135,7 @@ if [[ -n "${DISPLAY:-}" ]] && xdpyinfo >/dev/null 2>&1; then
   trap 'on_signal INT' INT
   trap 'on_signal TERM' TERM HUP
 
-  if wine "$remote" wait 30 >/dev/null 2>&1 </dev/null; then
+  if wine "$remote" wait 30 >/dev/null 2>&1 </dev/null && [[ -z "$signal" ]]; then
     say "Scurrik runs on $DISPLAY. End it with its tray menu's Close (under Wine"
     say "\"Close Alt+F4\"), the settings dialog's 退出 (Exit), or Ctrl+C here."
   elif [[ -z "$signal" ]] && ! kill -0 "$program" 2>/dev/null; then

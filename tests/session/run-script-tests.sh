@@ -5,15 +5,15 @@
 #   script waits for it and exits with 130 or 143, and nothing of its prefix
 #   is left: no process, no window on the display; a second Ctrl+C ends at
 #   once a program that does not end when asked; a second start hands over
-#   and ends with 0;
+#   and ends with 0; a Ctrl+C while it sets up the prefix ends it too;
 # - without a display, the demo leaves a screenshot, an animation and its
 #   log, in which, from the program's windows at capture time, a creature is
 #   seen under the demo's window at some frame and one at the bread at
 #   another, and nothing of its session is left.
 #
 #   run-script-tests.sh BUILD     (CTest runs it; BUILD is the build tree)
-#   run-script-tests.sh --on-display SIGNAL [SIGNAL]   (one case, inside a
-#       session that tools/wine-exec opened)
+#   run-script-tests.sh --on-display SIGNAL [SIGNAL] | early   (one case,
+#       inside a session that tools/wine-exec opened)
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 
@@ -41,6 +41,26 @@ if [[ "${1:-}" == --on-display ]]; then
   "$root/tools/run.sh" >"$log" 2>&1 &
   run=$!
   set +m
+  if [[ "$1" == early ]]; then
+    # A Ctrl+C while the prefix is being set up.
+    for ((i = 0; i < 1200; ++i)); do
+      grep -q 'setting up the Wine prefix' "$log" && break
+      sleep 0.05
+    done
+    kill -INT -- -"$run"
+    for ((i = 0; i < 600; ++i)); do
+      kill -0 "$run" 2>/dev/null || break
+      sleep 0.1
+    done
+    wait "$run"
+    echo "status=$?"
+    sed 's/^/run: /' "$log"
+    echo "windows-after=$(program_windows)"
+    left="$(prefix_processes "$prefix")"
+    echo "left=$(for p in $left; do cat "/proc/$p/comm" 2>/dev/null; done | tr '\n' ' ')"
+    WINEPREFIX="$prefix" timeout 20 wineserver -k >/dev/null 2>&1
+    exit 0
+  fi
   for ((i = 0; i < 1200; ++i)); do
     grep -q 'Scurrik runs on' "$log" && break
     kill -0 "$run" 2>/dev/null || break
@@ -136,6 +156,20 @@ for case in "INT" "TERM" "INT INT"; do
   check "... no window of Scurrik is left on the display" has "$result" '^windows-after=0$'
   check "... nor any process of its prefix, its wineserver included" has "$result" '^left=$'
 done
+
+# A Ctrl+C while the prefix is set up stops the script before the program
+# starts (or, on a machine quick enough to have started it, ends it in order).
+home="$scratch/home-early"
+mkdir -p "$home/scurrik"
+cp -a "$build/wine-template" "$home/scurrik/wine"
+result="$scratch/display-early.log"
+SCURRIK_RUN_TEST_HOME="$home" SCURRIK_TEST_SECONDS=240 "$launcher" bash "$0" --on-display early \
+  >"$result" 2>&1
+check "a Ctrl+C while run.sh sets up ends it with 130" has "$result" '^status=130$'
+check "... before Scurrik starts, or through its orderly shutdown" has "$result" \
+  '^run: run: (stopped before Scurrik started|Scurrik ended with exit code 0, )'
+check "... and leaves no window of Scurrik" has "$result" '^windows-after=0$'
+check "... nor any process of its prefix" has "$result" '^left=$'
 
 # ---- without a display: the demo
 out="$scratch/demo"
