@@ -10,13 +10,12 @@
 #include "platform/Clock.h"
 #include "platform/Random.h"
 #include "settings/Settings.h"
+#include "sim/Lengths.h"
 #include "sim/World.h"
 
 namespace {
 
 constexpr std::uint32_t GrowthAge = 480000;  // ms: eight minutes
-constexpr std::int32_t YoungSize = 16;
-constexpr std::int32_t AdultSize = 25;
 constexpr std::int32_t RestsBeforeTakeOff = 50;
 constexpr int SprayRunSteps = 16;
 constexpr std::int32_t DyingFrames = 10;
@@ -73,8 +72,8 @@ void Scurrik::Tick() {
     age = now;
     if (!adult && now > GrowthAge) {
         adult = 1;
-        size = AdultSize;
-        SetWindowPos(window, HWND_BOTTOM, 0, 0, AdultSize, AdultSize,
+        size = Pixels(AdultSize);
+        SetWindowPos(window, HWND_BOTTOM, 0, 0, size, size,
                      SWP_NOCOPYBITS | SWP_NOACTIVATE | SWP_NOMOVE);
     }
     tickCount = tickCount + 1;
@@ -134,15 +133,16 @@ void Scurrik::Hatch() {
     direction = Random() % 8;
     x = EggPos.x;
     y = EggPos.y;
+    TakeScaleAtHatching();
     reference = DesktopIconView.load();
     tickCount = 0;
     age = 0;
     if (settings.Adult) {
         adult = 1;
-        size = AdultSize;
+        size = Pixels(AdultSize);
     } else {
         adult = 0;
-        size = YoungSize;
+        size = Pixels(YoungSize);
     }
 
     // Spreads the creatures' periods over Interval - Interval / 4 and up, so

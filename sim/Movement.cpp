@@ -9,6 +9,7 @@
 
 #include "platform/Random.h"
 #include "settings/Settings.h"
+#include "sim/Lengths.h"
 #include "sim/ProbePoints.h"
 #include "sim/ScreenBounds.h"
 #include "sim/World.h"
@@ -36,8 +37,8 @@ constexpr Offset WalkStepsYoung[8] = {{0, -5}, {4, -4}, {5, 0},  {4, 4},
 constexpr Offset FastStepsYoung[8] = {{0, -10}, {7, -7}, {10, 0},  {7, 7},
                                       {0, 10},  {-7, 7}, {-10, 0}, {-7, -7}};
 
-// A creature comes this close (in whole pixels, centre to centre) to the
-// bread when it reaches it over another creature's back.
+// A creature comes this close (in whole pixels at 100 %, centre to centre)
+// to the bread when it reaches it over another creature's back.
 constexpr std::int32_t BreadReach = 11;
 
 // direction only ever holds 0..7; the mask keeps a table lookup in bounds
@@ -65,7 +66,8 @@ std::int64_t Middle(LONG low, LONG high) {
 }
 
 ProbeResult ByDistanceToBread(const Scurrik& creature) {
-    return creature.DistanceToBread() < BreadReach ? ProbeResult::AtBread : ProbeResult::OverOther;
+    return creature.DistanceToBread() < creature.Pixels(BreadReach) ? ProbeResult::AtBread
+                                                                    : ProbeResult::OverOther;
 }
 
 }  // namespace
@@ -126,7 +128,7 @@ void Scurrik::Step() {
     const bool walking = state == ScurrikState::Walking;
     const Offset* steps = adult ? (walking ? WalkStepsAdult : FastStepsAdult)
                                 : (walking ? WalkStepsYoung : FastStepsYoung);
-    const Offset step = steps[HeadingOf(direction)];
+    const Offset step = Pixels(steps[HeadingOf(direction)]);
     const std::int32_t previousX = x;
     const std::int32_t previousY = y;
     std::int32_t newX = previousX + step.dx;
@@ -180,7 +182,7 @@ ProbeResult Scurrik::Probe() {
     const bool grown = adult != 0;
     const HWND own = window;
     if (settings.ActiveBehindWnd) {
-        const HWND w = WindowFromPoint(PointAt(px, py, grown ? CentreAdult : CentreYoung));
+        const HWND w = WindowFromPoint(PointAt(px, py, Pixels(grown ? CentreAdult : CentreYoung)));
         if (w == EggWindow) return ProbeResult::AtEgg;
         if (w == BreadWindow) return ProbeResult::AtBread;
         if (w == own) return ProbeResult::Open;
@@ -190,9 +192,9 @@ ProbeResult Scurrik::Probe() {
     }
     const int heading = HeadingOf(direction);
     const HWND h = WindowFromPoint(
-        PointAt(px, py, grown ? HeadPointsAdult[heading] : HeadPointsYoung[heading]));
+        PointAt(px, py, Pixels(grown ? HeadPointsAdult[heading] : HeadPointsYoung[heading])));
     const HWND t = WindowFromPoint(
-        PointAt(px, py, grown ? TailPointsAdult[heading] : TailPointsYoung[heading]));
+        PointAt(px, py, Pixels(grown ? TailPointsAdult[heading] : TailPointsYoung[heading])));
     if (h == EggWindow || t == EggWindow) return ProbeResult::AtEgg;
     if (h == BreadWindow || t == BreadWindow) return ProbeResult::AtBread;
     if (h == own || t == own) return ProbeResult::Open;
@@ -222,10 +224,11 @@ std::int32_t Scurrik::DistanceToBread() const {
 
 // The window just ahead of the creature in its heading, from its new
 // position. Points on the right and bottom lie one pixel outside the box,
-// points on the left and top on its first column or row.
+// points on the left and top on its first column or row; the middle is the
+// design's (12 of 25) at the creature's factor.
 HWND Scurrik::WindowAhead() const {
     const std::int32_t s = size;
-    const std::int32_t h = s / 2;
+    const std::int32_t h = Pixels(DesignSize() / 2);
     const Offset ahead[8] = {{h, 0}, {s, 0}, {s, h}, {s, s}, {h, s}, {0, s}, {0, h}, {0, 0}};
     return WindowFromPoint(PointAt(x, y, ahead[HeadingOf(direction)]));
 }
