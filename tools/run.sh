@@ -81,18 +81,20 @@ if [[ -n "${DISPLAY:-}" ]] && xdpyinfo >/dev/null 2>&1; then
   # nothing else wants, as Windows does. The preparation runs in that class
   # too: the wineserver that its registry edits start serves the program
   # when it starts a moment later.
-  if ! chrt --idle 0 bash -c 'source "$1" && wine_user_prefix_prepare "$2"' prepare \
-    "$root/tools/wine-session.sh" "$prefix"; then
-    ticker_stop
-    echo "run: the Wine prefix $prefix could not be prepared" >&2
-    exit 1
-  fi
+  prepared=1
+  chrt --idle 0 bash -c 'source "$1" && wine_user_prefix_prepare "$2"' prepare \
+    "$root/tools/wine-session.sh" "$prefix" || prepared=0
   ticker_stop
+  # A Ctrl+C reaches the preparation too, which may then fail.
   if [[ -n "$early" ]]; then
     say "stopped before Scurrik started"
     WINEPREFIX="$prefix" timeout 20 wineserver -w >/dev/null 2>&1 </dev/null || true
     [[ "$early" == INT ]] && exit 130
     exit 143
+  fi
+  if ((!prepared)); then
+    echo "run: the Wine prefix $prefix could not be prepared" >&2
+    exit 1
   fi
   export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all
 

@@ -66,6 +66,12 @@ if [[ "${1:-}" == --on-display ]]; then
     kill -0 "$run" 2>/dev/null || break
     sleep 0.1
   done
+  # The main window comes first, the egg, the bread and the creatures' a
+  # moment later.
+  for ((i = 0; i < 300; ++i)); do
+    (($(program_windows) >= 23)) && break
+    sleep 0.1
+  done
   echo "windows-running=$(program_windows)"
   # A second start while it runs.
   SCURRIK_RUN_PREPARED=1 timeout 120 "$root/tools/run.sh" >"$log.second" 2>&1
