@@ -57,13 +57,10 @@ long long UnixMs() {
     return static_cast<long long>((ticks.QuadPart - 116444736000000000ULL) / 10000ULL);
 }
 
-void Note(const char* format, int a = 0, int b = 0, int c = 0, const char* words = nullptr) {
+// Writes an event line: what the demo did, with its numbers.
+void Note(const char* what, long a = 0, long b = 0, long c = 0, long d = 0) {
     char text[160];
-    if (words) {
-        std::snprintf(text, sizeof text, "%s", words);
-    } else {
-        std::snprintf(text, sizeof text, format, a, b, c);
-    }
+    std::snprintf(text, sizeof text, what, a, b, c, d);
     std::fprintf(demo.log, "%lld event %s\n", UnixMs(), text);
     std::fflush(demo.log);
 }
@@ -192,11 +189,9 @@ void LayBread() {
     Sleep(50);
     MouseAside();
     const RECT laid = RectOf(demo.bread);
-    char text[80];
-    std::snprintf(text, sizeof text, "bread laid at %ld,%ld, %ldx%ld, %s", laid.left, laid.top,
-                  laid.right - laid.left, laid.bottom - laid.top,
-                  IsWindowVisible(demo.bread) ? "shown" : "hidden");
-    Note("%s", 0, 0, 0, text);
+    Note(IsWindowVisible(demo.bread) ? "bread laid at %ld,%ld, %ldx%ld, shown"
+                                     : "bread laid at %ld,%ld, %ldx%ld, hidden",
+         laid.left, laid.top, laid.right - laid.left, laid.bottom - laid.top);
 }
 
 // Opens the demo window beside the egg, so that creatures walking off that
@@ -211,7 +206,7 @@ void OpenWindow(HINSTANCE instance) {
                                   WindowWidth, WindowHeight, nullptr, nullptr, instance, nullptr);
     ShowWindow(demo.window, SW_SHOWNOACTIVATE);
     const RECT rect = RectOf(demo.window);
-    Note("window opened at %d,%d", rect.left, rect.top);
+    Note("window opened at %ld,%ld", rect.left, rect.top);
 }
 
 // Slides the window by dy pixels, in steps as a user's drag would.
@@ -233,7 +228,7 @@ void LiftWindow() {
     const int down = GetSystemMetrics(SM_CYSCREEN) - rect.bottom;
     demo.liftedBy = down > rect.top ? (down < 220 ? down : 220) : -(rect.top < 220 ? rect.top : 220);
     SlideWindow(demo.liftedBy);
-    Note("window lifted by %d px", demo.liftedBy);
+    Note("window lifted by %ld px", demo.liftedBy);
 }
 
 // Puts the window back while the creatures fly: those in flight pass over
@@ -274,7 +269,7 @@ void Strike() {
     SendMouse(MOUSEEVENTF_LEFTDOWN);
     Sleep(30);
     SendMouse(MOUSEEVENTF_LEFTUP);
-    Note("struck creature %d at %d,%d", best, at.x, at.y);
+    Note("struck creature %ld at %ld,%ld", best, at.x, at.y);
     Sleep(100);
     MouseAside();
 }
@@ -314,11 +309,16 @@ void OnPaint(HWND window) {
     EndPaint(window, &paint);
 }
 
+// The course is over (or Scurrik is gone): the demo ends.
+void OnDestroy() {
+    PostQuitMessage(0);
+}
+
 LRESULT CALLBACK DemoWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_TIMER: OnStepTimer(window); return 0;
     case WM_PAINT: OnPaint(window); return 0;
-    case WM_DESTROY: PostQuitMessage(0); return 0;
+    case WM_DESTROY: OnDestroy(); return 0;
     default: return DefWindowProcW(window, message, wParam, lParam);
     }
 }
