@@ -2,6 +2,7 @@
 // commands, a second copy's request, and the close that ends the loop.
 #include "app/MainWindow.h"
 
+#include "app/DesktopChange.h"
 #include "app/Shell.h"
 #include "app/Shutdown.h"
 #include "app/Tray.h"
@@ -147,13 +148,38 @@ LRESULT OnShowMenu(HWND window, WPARAM wParam, LPARAM lParam) {
     return Default(window, ShowMenuMsg, wParam, lParam);
 }
 
-// The tray's retry while the shell starts; other timers are not ours.
+// The tray's retry while the shell starts, and the slow look at the
+// monitors; other timers are not ours.
 LRESULT OnTimer(HWND window, WPARAM wParam, LPARAM lParam) {
     if (wParam == RetryTrayTimer) {
         RetryTrayIcon();
         return Handled;
     }
+    if (wParam == DesktopWatchTimer) {
+        LookAtDesktop();
+        return Handled;
+    }
     return Default(window, WM_TIMER, wParam, lParam);
+}
+
+// A monitor came or went, or the resolution changed: what the old desktop
+// left off the new one comes back.
+LRESULT OnDisplayChange(HWND window, WPARAM wParam, LPARAM lParam) {
+    OnDesktopChanged();
+    return Default(window, WM_DISPLAYCHANGE, wParam, lParam);
+}
+
+// Of the system-wide settings, only a new work area (a taskbar moved or
+// resized) changes the desktop for the program.
+LRESULT OnSettingChange(HWND window, WPARAM wParam, LPARAM lParam) {
+    if (wParam == SPI_SETWORKAREA) OnDesktopChanged();
+    return Default(window, WM_SETTINGCHANGE, wParam, lParam);
+}
+
+// A new scale changes the monitors' rectangles as the program sees them.
+LRESULT OnDpiChanged(HWND window, WPARAM wParam, LPARAM lParam) {
+    OnDesktopChanged();
+    return Default(window, WM_DPICHANGED, wParam, lParam);
 }
 
 // A shell that (re)started has a desktop of its own, and knows nothing of
@@ -189,6 +215,9 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case ShowMenuMsg: return OnShowMenu(window, wParam, lParam);
     case OpenSettingsMsg: return OnOpenSettings(window, wParam, lParam);
     case WM_TIMER: return OnTimer(window, wParam, lParam);
+    case WM_DISPLAYCHANGE: return OnDisplayChange(window, wParam, lParam);
+    case WM_SETTINGCHANGE: return OnSettingChange(window, wParam, lParam);
+    case WM_DPICHANGED: return OnDpiChanged(window, wParam, lParam);
     default:
         if (message == TaskbarCreatedMsg() && message != 0) return OnTaskbarCreated();
         return Default(window, message, wParam, lParam);

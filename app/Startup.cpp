@@ -8,6 +8,7 @@
 
 #include <commctrl.h>
 
+#include "app/DesktopChange.h"
 #include "app/MainWindow.h"
 #include "app/Shutdown.h"
 #include "app/Tray.h"
@@ -150,6 +151,7 @@ bool CreateAppWindows(MutexHolder& guard) {
     }
     DesktopWindow = GetDesktopWindow();
     PlaceBreadAndEgg();
+    WatchDesktop(MainWindow);
     // The workers read DesktopWindow, EggPos and BreadPos: all are set now.
     const std::uint32_t count = settings.NumberOfScurrik;
     for (std::uint32_t i = 0; i < count && i < ScurrikCount; ++i) ScurrikTable[i].Start();

@@ -3,7 +3,7 @@
 # measured in the same run beside a baseline that does the least the job
 # needs. Installs what is missing, builds, runs every benchmark and prints
 # the results as Markdown tables (also in build/bench/results.md; the raw
-# figures in build/bench/raw.txt). Takes about ten minutes.
+# figures in build/bench/raw.txt). Takes about eight minutes.
 #
 #   bench/run.sh
 #

@@ -11,6 +11,7 @@
 #include "platform/Random.h"
 #include "settings/Settings.h"
 #include "sim/Lengths.h"
+#include "sim/ScreenBounds.h"
 #include "sim/World.h"
 
 namespace {
@@ -165,6 +166,13 @@ void Scurrik::Hatch() {
     ticksPerMinute = static_cast<std::int32_t>(60000u / interval);
     birthTick = TickNow();
     SmellRadiusSq = ComputeSmellRadiusSq();
+    // An egg that a change of the desktop has just left off the screen
+    // hatches nobody there: the main thread brings the egg back meanwhile.
+    std::int32_t bornX = x;
+    std::int32_t bornY = y;
+    screenBounds->BringBack(bornX, bornY, size);
+    x = bornX;
+    y = bornY;
 
     // The cursor over the creature tells in advance how a click will end it.
     // Each creature window has a class of its own, so this is its cursor only.
@@ -196,6 +204,8 @@ bool PlayDying(Scurrik& creature) {
     creature.state.Exchange(ScurrikState::Dying);
     creature.frame = 0;
     do {
+        // The desktop may change under a dying creature too; it ends on it.
+        creature.KeepOnScreen();
         creature.PlaceWindow();
         if (!Pause(creature.stopEvent, DyingFramePause)) return false;
         creature.frame = creature.frame + 1;

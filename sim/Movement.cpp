@@ -65,6 +65,15 @@ std::int64_t Middle(LONG low, LONG high) {
     return (static_cast<std::int64_t>(low) + high) / 2;
 }
 
+// What the window manager shows at a point that no creature, prop or desktop
+// answered hides a creature, except where the point lies off every monitor:
+// a desktop that lost a monitor leaves nothing there to hide under, and Wine
+// reports no window at all (Windows may report a window that reaches off the
+// screen). A creature that took either for cover would rest off the screen.
+bool IsCover(HWND w, POINT p) {
+    return w != nullptr && screenBounds->OnScreen(p);
+}
+
 ProbeResult ByDistanceToBread(const Scurrik& creature) {
     return creature.DistanceToBread() < creature.Pixels(BreadReach) ? ProbeResult::AtBread
                                                                     : ProbeResult::OverOther;
@@ -138,6 +147,19 @@ void Scurrik::Step() {
     y = newY;
 }
 
+// A creature that a change of the desktop left wholly or partly off every
+// monitor goes back onto the nearest one, its window with it, whatever it is
+// doing: a creature resting under cover or eating would otherwise make no
+// step that the clamp could bound. Its life goes on from where it was.
+void Scurrik::KeepOnScreen() {
+    std::int32_t newX = x;
+    std::int32_t newY = y;
+    if (!screenBounds->BringBack(newX, newY, size)) return;
+    x = newX;
+    y = newY;
+    PlaceWindow();
+}
+
 // Within smell range, heads for the bread's corner: along the axis of the
 // larger distance, or diagonally with a chance of about the smaller distance
 // over the larger. Out of range it wanders. The squared distance is taken in
@@ -182,26 +204,31 @@ ProbeResult Scurrik::Probe() {
     const bool grown = adult != 0;
     const HWND own = window;
     if (settings.ActiveBehindWnd) {
-        const HWND w = WindowFromPoint(PointAt(px, py, Pixels(grown ? CentreAdult : CentreYoung)));
+        const POINT centre = PointAt(px, py, Pixels(grown ? CentreAdult : CentreYoung));
+        const HWND w = WindowFromPoint(centre);
         if (w == EggWindow) return ProbeResult::AtEgg;
         if (w == BreadWindow) return ProbeResult::AtBread;
         if (w == own) return ProbeResult::Open;
         if (w == DesktopWindow) return ProbeResult::Open;
-        if (FindScurrikByWindow(w) < 0) return ProbeResult::Covered;
+        if (FindScurrikByWindow(w) < 0) {
+            return IsCover(w, centre) ? ProbeResult::Covered : ProbeResult::Open;
+        }
         return ByDistanceToBread(*this);
     }
     const int heading = HeadingOf(direction);
-    const HWND h = WindowFromPoint(
-        PointAt(px, py, Pixels(grown ? HeadPointsAdult[heading] : HeadPointsYoung[heading])));
-    const HWND t = WindowFromPoint(
-        PointAt(px, py, Pixels(grown ? TailPointsAdult[heading] : TailPointsYoung[heading])));
+    const POINT head = PointAt(px, py, Pixels(grown ? HeadPointsAdult[heading] : HeadPointsYoung[heading]));
+    const POINT tail = PointAt(px, py, Pixels(grown ? TailPointsAdult[heading] : TailPointsYoung[heading]));
+    const HWND h = WindowFromPoint(head);
+    const HWND t = WindowFromPoint(tail);
     if (h == EggWindow || t == EggWindow) return ProbeResult::AtEgg;
     if (h == BreadWindow || t == BreadWindow) return ProbeResult::AtBread;
     if (h == own || t == own) return ProbeResult::Open;
     if (h == DesktopWindow || t == DesktopWindow) return ProbeResult::Open;
     const int headCreature = FindScurrikByWindow(h);
     const int tailCreature = FindScurrikByWindow(t);
-    if (headCreature < 0 && tailCreature < 0) return ProbeResult::Covered;
+    if (headCreature < 0 && tailCreature < 0) {
+        return IsCover(h, head) && IsCover(t, tail) ? ProbeResult::Covered : ProbeResult::Open;
+    }
     return ByDistanceToBread(*this);
 }
 

@@ -65,6 +65,7 @@ struct Scurrik {
     ProbeResult Probe();
     HWND WindowAhead() const;
     std::int32_t DistanceToBread() const;
+    void KeepOnScreen();
 
     // Display scale: the factor of the monitor the creature is on.
     std::int32_t Pixels(std::int32_t designLength) const;

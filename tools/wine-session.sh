@@ -352,10 +352,13 @@ wine_session_has_explorer() {
 wine_session_watch() {
   local dir="$1" owner
   owner="$(wine_session_value "$dir" owner)"
-  while [[ -f "$dir/session.state" ]] && wine_session_tag_alive "$owner"; do
+  # A session begun afresh in the same folder (a run started again at once)
+  # has an owner of its own and a watchdog of its own.
+  mine() { [[ -f "$dir/session.state" && "$(wine_session_value "$dir" owner)" == "$owner" ]]; }
+  while mine && wine_session_tag_alive "$owner"; do
     sleep 1
   done
-  if [[ -f "$dir/session.state" ]]; then wine_session_end "$dir"; fi
+  if mine; then wine_session_end "$dir"; fi
 }
 
 wine_session_begin() {
