@@ -436,7 +436,12 @@ bool WaitProgramDialogGone(DWORD processId, const wchar_t* caption, DWORD timeou
 
 HWND OpenSettingsDialog(DWORD processId) {
     PostMessageW(MainWindow(), OpenSettingsMsg, 0, 0);
-    return WaitProgramDialog(processId, L"设置");
+    // A liveness bound, as for the tray menu: at a short Interval on a
+    // loaded machine the main thread serves the creatures' window calls,
+    // which come before the posted request, and with twenty creatures at
+    // Interval 40 beside another whole test run the dialog has been seen
+    // to take more than fifteen seconds.
+    return WaitProgramDialog(processId, L"设置", 60000);
 }
 
 void PressButton(HWND dialog, int id) {
