@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/PointWindow.h"
 #include "platform/Random.h"
 #include "settings/Settings.h"
 #include "sim/ProbePoints.h"
@@ -173,30 +174,32 @@ void Scurrik::SteerToBread() {
 
 // What lies on top of the creature at its current position. With
 // ActiveBehindWnd on, one point at its centre; otherwise its head and tail,
-// where one uncovered point is enough to be Open.
+// where one uncovered point is enough to be Open. The desktop is whatever
+// ShowsDesktop counts: with the shell running a point on the bare desktop
+// shows the icon view, not the desktop window.
 ProbeResult Scurrik::Probe() {
     const std::int32_t px = x;
     const std::int32_t py = y;
     const bool grown = adult != 0;
     const HWND own = window;
     if (settings.ActiveBehindWnd) {
-        const HWND w = WindowFromPoint(PointAt(px, py, grown ? CentreAdult : CentreYoung));
+        const HWND w = WindowAt(PointAt(px, py, grown ? CentreAdult : CentreYoung));
         if (w == EggWindow) return ProbeResult::AtEgg;
         if (w == BreadWindow) return ProbeResult::AtBread;
         if (w == own) return ProbeResult::Open;
-        if (w == DesktopWindow) return ProbeResult::Open;
+        if (ShowsDesktop(w)) return ProbeResult::Open;
         if (FindScurrikByWindow(w) < 0) return ProbeResult::Covered;
         return ByDistanceToBread(*this);
     }
     const int heading = HeadingOf(direction);
-    const HWND h = WindowFromPoint(
+    const HWND h = WindowAt(
         PointAt(px, py, grown ? HeadPointsAdult[heading] : HeadPointsYoung[heading]));
-    const HWND t = WindowFromPoint(
+    const HWND t = WindowAt(
         PointAt(px, py, grown ? TailPointsAdult[heading] : TailPointsYoung[heading]));
     if (h == EggWindow || t == EggWindow) return ProbeResult::AtEgg;
     if (h == BreadWindow || t == BreadWindow) return ProbeResult::AtBread;
     if (h == own || t == own) return ProbeResult::Open;
-    if (h == DesktopWindow || t == DesktopWindow) return ProbeResult::Open;
+    if (ShowsDesktop(h) || ShowsDesktop(t)) return ProbeResult::Open;
     const int headCreature = FindScurrikByWindow(h);
     const int tailCreature = FindScurrikByWindow(t);
     if (headCreature < 0 && tailCreature < 0) return ProbeResult::Covered;
@@ -227,5 +230,5 @@ HWND Scurrik::WindowAhead() const {
     const std::int32_t s = size;
     const std::int32_t h = s / 2;
     const Offset ahead[8] = {{h, 0}, {s, 0}, {s, h}, {s, s}, {h, s}, {0, s}, {0, h}, {0, 0}};
-    return WindowFromPoint(PointAt(x, y, ahead[HeadingOf(direction)]));
+    return WindowAt(PointAt(x, y, ahead[HeadingOf(direction)]));
 }

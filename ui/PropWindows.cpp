@@ -177,7 +177,7 @@ LRESULT PropWndProc(const Prop& prop, HWND window, UINT message, WPARAM wParam, 
     case WM_WININICHANGE: handled = OnSettingChange(window, prop); break;
     case WM_TIMER: handled = OnTimer(window, prop, wParam); break;
     case WM_CLOSE: handled = CloseProgram(); break;
-    case WM_SYSCOMMAND: handled = OnlyCloseCommand(wParam); break;
+    case WM_SYSCOMMAND: handled = GuestSysCommand(wParam); break;
     default: break;
     }
     return handled ? 0 : DefWindowProcA(window, message, wParam, lParam);
