@@ -144,7 +144,8 @@ LRESULT OnTrayCallback(HWND window, WPARAM wParam, LPARAM lParam) {
 
 // The menu at the cursor, opening towards the middle of the cursor's
 // monitor, wherever the tray is. The window must be the foreground window,
-// or the menu would not close when the user clicks elsewhere; the WM_NULL afterwards lets a second click on the icon work.
+// or the menu would not close when the user clicks elsewhere; the WM_NULL
+// afterwards lets a second click on the icon work.
 // The choice is taken back from the menu and run as a command: a system menu
 // may post its choice as WM_SYSCOMMAND instead of WM_COMMAND (Wine does),
 // and Close from here must always be the orderly shutdown.
