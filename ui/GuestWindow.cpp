@@ -21,6 +21,7 @@ bool ActsOnTheWindow(WPARAM command) {
     case SC_MAXIMIZE:
     case SC_KEYMENU:
     case SC_MOUSEMENU:
+    case SC_DEFAULT:
     case SC_HSCROLL:
     case SC_VSCROLL:
     case SC_CONTEXTHELP:

@@ -15,9 +15,9 @@ LRESULT RefuseActivation();
 bool CloseProgram();
 
 // Whether a system command acts on the window itself: restores, moves,
-// sizes, minimises or maximises it, or starts a loop of its own over it
-// (its menu by the mouse or the keyboard, its scroll bars, the help
-// pointer). A window that the program keeps where it is, or keeps hidden,
+// sizes, minimises or maximises it, chooses its menu's default item, or
+// starts a loop of its own over it (its menu by the mouse or the keyboard,
+// its scroll bars, the help pointer). A window that the program keeps where it is, or keeps hidden,
 // ignores these; a loop over a hidden window would hold the mouse or the
 // keyboard with nothing on the screen to show for it.
 bool ActsOnTheWindow(WPARAM command);
