@@ -213,8 +213,11 @@ TEST_F(StrayMessages, AStormToEveryWindowBreaksNothing) {
 // main window (each looked up the icon view and asked the shell about the
 // icon). Twenty creatures at Interval 1 keep the main thread busy with their
 // moves meanwhile. The close request comes behind the whole flood, and the
-// orderly shutdown still ends the program within the usual bound: the flood
-// costs next to nothing to work through.
+// orderly shutdown still ends the program within the stress suite's bound
+// for a shutdown: the flood costs next to nothing to work through (seen
+// here: 1 to 4 s, most of it the creatures' moves served meanwhile; when
+// each of these messages still queued work, the program was still working
+// through the short form's flood after 30 s).
 TEST_F(StrayMessages, FloodsOfTimerMessagesAndTaskbarCreatedDelayNoShutdown) {
     PutDword("NumberOfScurrik", 20);
     PutDword("Interval", 1);
@@ -242,7 +245,7 @@ TEST_F(StrayMessages, FloodsOfTimerMessagesAndTaskbarCreatedDelayNoShutdown) {
     const Shutdown end = WatchShutdown(program, [main] { PostMessageA(main, WM_COMMAND, SC_CLOSE, 0); });
     EXPECT_EQ(0, end.exitCode);
     EXPECT_GE(end.endedAfterMs, 0);
-    EXPECT_LE(end.endedAfterMs, ShutdownBound) << "the flood ahead of the close held it up";
+    EXPECT_LE(end.endedAfterMs, ShutdownBoundMs) << "the flood ahead of the close held it up";
     EXPECT_FALSE(end.creatureShownAfterMain);
     std::printf("Floods: %d timer and TaskbarCreated messages posted; the shutdown behind them "
                 "ended it after %lld ms\n",
