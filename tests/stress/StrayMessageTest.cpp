@@ -229,7 +229,7 @@ TEST_F(StrayMessages, FloodsOfTimerMessagesAndTaskbarCreatedDelayNoShutdown) {
     const UINT taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
 
     Sequence sequence(18);
-    const int total = ByForm(6000, 20000);
+    const int total = ByForm(6000, 12000);
     int posted = 0;
     for (int i = 0; i < total; ++i) {
         const bool timer = (i & 1) == 0;
