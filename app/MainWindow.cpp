@@ -144,8 +144,11 @@ LRESULT OnTrayCallback(HWND window, WPARAM wParam, LPARAM lParam) {
 
 // The menu at the cursor, opening towards the middle of the cursor's
 // monitor, wherever the tray is. The window must be the foreground window,
-// or the menu would not close when the user clicks elsewhere; the WM_NULL
-// afterwards lets a second click on the icon work.
+// or the menu would not close when the user clicks elsewhere; it is made so
+// at once, before the monitor is looked up (under Wine on a loaded machine,
+// with a dialog just opened, a lookup first left the menu closing again at
+// once far more often). The WM_NULL afterwards lets a second click on the
+// icon work.
 // The choice is taken back from the menu and run as a command: a system menu
 // may post its choice as WM_SYSCOMMAND instead of WM_COMMAND (Wine does),
 // and Close from here must always be the orderly shutdown.
@@ -154,8 +157,8 @@ LRESULT OnShowMenu(HWND window, WPARAM wParam, LPARAM lParam) {
     POINT cursor = {};
     GetCursorPos(&cursor);
     const HMENU menu = GetSystemMenu(window, FALSE);
-    const MenuPlacement place = PlaceMenuAt(cursor);
     SetForegroundWindow(window);
+    const MenuPlacement place = PlaceMenuAt(cursor);
     const BOOL choice = TrackPopupMenu(menu, place.alignment | TPM_RETURNCMD | TPM_NONOTIFY,
                                        place.anchor.x, place.anchor.y, 0, MainWindow, nullptr);
     PostMessageA(window, WM_NULL, 0, 0);
