@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "app/DesktopChange.h"
 #include "app/MenuPlacement.h"
 #include "app/Shell.h"
 #include "app/Shutdown.h"
@@ -168,7 +169,7 @@ LRESULT OnShowMenu(HWND window, WPARAM wParam, LPARAM lParam) {
 
 // After a look at a (re)started shell, further announcements wait this long
 // and are then answered by one look. Main thread only.
-constexpr UINT_PTR ShellLookTimer = 3;
+constexpr UINT_PTR ShellLookTimer = 4;
 constexpr std::uint32_t ShellLookHoldOff = 1000;  // ms
 bool shellLooked = false;
 std::uint32_t shellLookedAt = 0;  // TickNow of the last look
@@ -185,11 +186,16 @@ void LookAtShell(HWND window) {
     OnShellRestarted();
 }
 
-// The tray's retry while the shell starts, and the look at the shell that a
-// burst of announcements owes; other timers are not ours.
+// The tray's retry while the shell starts, the slow look at the monitors,
+// and the look at the shell that a burst of announcements owes; other timers
+// are not ours.
 LRESULT OnTimer(HWND window, WPARAM wParam, LPARAM lParam) {
     if (wParam == RetryTrayTimer) {
         RetryTrayIcon();
+        return Handled;
+    }
+    if (wParam == DesktopWatchTimer) {
+        LookAtDesktop();
         return Handled;
     }
     if (wParam == ShellLookTimer) {
@@ -201,6 +207,26 @@ LRESULT OnTimer(HWND window, WPARAM wParam, LPARAM lParam) {
         return Handled;
     }
     return Default(window, WM_TIMER, wParam, lParam);
+}
+
+// A monitor came or went, or the resolution changed: what the old desktop
+// left off the new one comes back.
+LRESULT OnDisplayChange(HWND window, WPARAM wParam, LPARAM lParam) {
+    OnDesktopChanged();
+    return Default(window, WM_DISPLAYCHANGE, wParam, lParam);
+}
+
+// Of the system-wide settings, only a new work area (a taskbar moved or
+// resized) changes the desktop for the program.
+LRESULT OnSettingChange(HWND window, WPARAM wParam, LPARAM lParam) {
+    if (wParam == SPI_SETWORKAREA) OnDesktopChanged();
+    return Default(window, WM_SETTINGCHANGE, wParam, lParam);
+}
+
+// A new scale changes the monitors' rectangles as the program sees them.
+LRESULT OnDpiChanged(HWND window, WPARAM wParam, LPARAM lParam) {
+    OnDesktopChanged();
+    return Default(window, WM_DPICHANGED, wParam, lParam);
 }
 
 // The first announcement is answered at once: the icon is back as soon as
@@ -245,6 +271,9 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case ShowMenuMsg: return OnShowMenu(window, wParam, lParam);
     case OpenSettingsMsg: return OnOpenSettings(window, wParam, lParam);
     case WM_TIMER: return OnTimer(window, wParam, lParam);
+    case WM_DISPLAYCHANGE: return OnDisplayChange(window, wParam, lParam);
+    case WM_SETTINGCHANGE: return OnSettingChange(window, wParam, lParam);
+    case WM_DPICHANGED: return OnDpiChanged(window, wParam, lParam);
     default:
         if (message == TaskbarCreatedMsg() && message != 0) return OnTaskbarCreated(window);
         return Default(window, message, wParam, lParam);

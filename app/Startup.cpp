@@ -8,10 +8,12 @@
 
 #include <commctrl.h>
 
+#include "app/DesktopChange.h"
 #include "app/MainWindow.h"
 #include "app/Shutdown.h"
 #include "app/Tray.h"
 #include "platform/Random.h"
+#include "platform/SystemMetrics.h"
 #include "res/resource.h"
 #include "settings/Settings.h"
 #include "sim/Scurrik.h"
@@ -56,18 +58,26 @@ void CreatureClassName(int index, char (&name)[16]) {
     std::snprintf(name, sizeof name, "%s%d", "Scurrik", index);
 }
 
+// One of the program's cursors at the cursor size of the primary monitor's
+// scale, as a whole multiple of the 32 pixels it is drawn at: the image of
+// that size in the resource, never one stretched by the system. Kept for
+// the run, as LoadCursor's are.
+HCURSOR LoadProgramCursor(int id) {
+    return LoadCursorForDpi(Instance, id, PrimaryMonitorDpi(), 32);
+}
+
 // Every creature window has a class of its own, so that the class cursor a
 // hatching sets (spray can or slipper) shows over that creature only.
 bool RegisterWindowClasses(HINSTANCE instance) {
     SeedRandom(static_cast<std::uint32_t>(std::time(nullptr)));
     Instance = instance;
-    const HCURSOR hand = LoadCursorA(Instance, MAKEINTRESOURCEA(IDC_HAND_CURSOR));
+    const HCURSOR hand = LoadProgramCursor(IDC_HAND_CURSOR);
     if (!RegisterClassWith(MainClass, MainWndProc, 0, 0, LoadCursorA(nullptr, IDC_ARROW)) ||
         !RegisterClassWith(EggClass, EggWndProc, 0, 0, hand) ||
         !RegisterClassWith(BreadClass, BreadWndProc, 0, 0, hand)) {
         return false;
     }
-    SprayCursor = LoadCursorA(Instance, MAKEINTRESOURCEA(IDC_SPRAY_CURSOR));
+    SprayCursor = LoadProgramCursor(IDC_SPRAY_CURSOR);
     for (int i = 0; i < ScurrikCount; ++i) {
         char name[16];
         CreatureClassName(i, name);
@@ -75,8 +85,8 @@ bool RegisterWindowClasses(HINSTANCE instance) {
             return false;
         }
     }
-    SlipperCursor = LoadCursorA(Instance, MAKEINTRESOURCEA(IDC_SLIPPER_CURSOR));
-    SprayingCursor = LoadCursorA(Instance, MAKEINTRESOURCEA(IDC_SPRAYING_CURSOR));
+    SlipperCursor = LoadProgramCursor(IDC_SLIPPER_CURSOR);
+    SprayingCursor = LoadProgramCursor(IDC_SPRAYING_CURSOR);
     return true;
 }
 
@@ -141,6 +151,7 @@ bool CreateAppWindows(MutexHolder& guard) {
     }
     DesktopWindow = GetDesktopWindow();
     PlaceBreadAndEgg();
+    WatchDesktop(MainWindow);
     // The workers read DesktopWindow, EggPos and BreadPos: all are set now.
     const std::uint32_t count = settings.NumberOfScurrik;
     for (std::uint32_t i = 0; i < count && i < ScurrikCount; ++i) ScurrikTable[i].Start();

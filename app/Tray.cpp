@@ -8,6 +8,7 @@
 
 #include "app/MainWindow.h"
 #include "app/Shell.h"
+#include "platform/SystemMetrics.h"
 #include "res/resource.h"
 
 bool TrayShown = false;
@@ -122,15 +123,19 @@ bool IconInTray() {
     return (addAsked && ShellHoldsIcon()) || AddTrayIcon(MainWindow);
 }
 
+// A fresh handle at the small-icon size of the taskbar's scale (16x16 at
+// 100 %), which the shell shows unstretched; the shell keeps its own copy.
+HICON LoadTrayIcon() {
+    return LoadIconForDpi(Instance, IDI_APP, SM_CXSMICON, PrimaryMonitorDpi());
+}
+
 }  // namespace
 
 bool AddTrayIcon(HWND window) {
     NOTIFYICONDATAA record = TrayRecord(window);
     record.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     record.uCallbackMessage = TrayCallbackMsg;
-    // A fresh handle at 16x16; the shell keeps its own copy.
-    record.hIcon = static_cast<HICON>(
-        LoadImageA(Instance, MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
+    record.hIcon = LoadTrayIcon();
     lstrcpynA(record.szTip, "Scurrik", sizeof record.szTip);
     if (window == MainWindow) addAsked = true;
     const bool added = Shell_NotifyIconA(NIM_ADD, &record) != FALSE;

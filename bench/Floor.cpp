@@ -1,7 +1,11 @@
 // The floor of the benchmarks: the least that showing a herd needs. Twenty
 // see-through 25x25 popups, each moved one step in its own period and
 // repainted with one icon, and nothing else: no probing of the screen, no
-// restacking, no life cycle.
+// restacking, no life cycle. At a display scale of whole-pixel factor N (the
+// primary monitor's, as the prefix's LogPixels gives it) the windows are
+// 25N pixels, the steps N times as long, and the icon is painted by the
+// program's own pixel-art painter (ui/PixelArt.h): at factor 1 the key
+// colour and the icon, above it a copy of a bitmap scaled once.
 //
 //   Floor.exe [count [interval [mode]]]     (defaults 20 500 owner)
 //
@@ -27,13 +31,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/DisplayScale.h"
 #include "platform/Relaxed.h"
 #include "res/resource.h"
+#include "ui/PixelArt.h"
 
 namespace {
 
 constexpr int MaxWindows = 20;
-constexpr int Size = 25;
+constexpr int DesignSize = 25;
 constexpr COLORREF Key = 0x00FF00FF;  // the program's see-through colour
 constexpr UINT_PTR StepTimer = 1;
 const char ClassName[] = "BenchFloor";
@@ -68,8 +74,12 @@ struct Walker {
 Walker Walkers[MaxWindows];
 int WalkerCount = 0;
 HICON Frames[2] = {};
-HBRUSH KeyBrush = nullptr;
 HANDLE StopEvent = nullptr;
+// Set before any window exists: the factor, and the window's side and the
+// steps at it.
+int Factor = 1;
+int Size = DesignSize;
+POINT ScaledSteps[8] = {};
 // Set before any window moves.
 bool RestackToBottom = false;
 bool ProbeUnder = false;
@@ -88,12 +98,12 @@ void StepAndMove(Walker& walker) {
     LONG heading = walker.heading;
     if (r == 0) heading = (heading + 1) & 7;
     if (r == 3) heading = (heading + 7) & 7;
-    LONG x = walker.x + Steps[heading].x;
-    LONG y = walker.y + Steps[heading].y;
+    LONG x = walker.x + ScaledSteps[heading].x;
+    LONG y = walker.y + ScaledSteps[heading].y;
     if (x < 0 || y < 0 || x > ScreenWidth - Size || y > ScreenHeight - Size) {
         heading = (heading + 4) & 7;
-        x = walker.x + Steps[heading].x;
-        y = walker.y + Steps[heading].y;
+        x = walker.x + ScaledSteps[heading].x;
+        y = walker.y + ScaledSteps[heading].y;
     }
     walker.heading = heading;
     walker.x = x;
@@ -119,14 +129,14 @@ DWORD WINAPI WorkerProc(void* parameter) {
     return 0;
 }
 
-// The key colour everywhere, then the icon: the program's paint.
+// The key colour everywhere and the icon over it, at the factor: the
+// program's paint.
 void OnPaint(HWND window) {
     PAINTSTRUCT paint;
     const HDC dc = BeginPaint(window, &paint);
-    RECT client = {};
-    GetClientRect(window, &client);
-    FillRect(dc, &client, KeyBrush);
-    if (const Walker* walker = WalkerOf(window)) DrawIcon(dc, 0, 0, Frames[walker->frame.Load() & 1]);
+    if (const Walker* walker = WalkerOf(window)) {
+        PaintWindowArt(window, dc, Frames[walker->frame.Load() & 1], 0, 0, Factor);
+    }
     EndPaint(window, &paint);
 }
 
@@ -147,7 +157,7 @@ LRESULT CALLBACK FloorWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 }
 
 HICON LoadFrame(HINSTANCE instance, WORD id) {
-    const HICON icon = LoadIconA(instance, MAKEINTRESOURCEA(id));
+    const HICON icon = LoadArt(instance, id);
     return icon ? icon : LoadIconA(nullptr, IDI_APPLICATION);
 }
 
@@ -170,9 +180,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     if (count > MaxWindows) count = MaxWindows;
     if (interval < 1) interval = 1;
 
+    Factor = PixelFactorAt(POINT{0, 0});
+    Size = DesignSize * Factor;
+    for (int i = 0; i < 8; ++i) ScaledSteps[i] = {Steps[i].x * Factor, Steps[i].y * Factor};
     Frames[0] = LoadFrame(instance, IDI_ADULT_WALK_UP_0);
     Frames[1] = LoadFrame(instance, IDI_ADULT_WALK_UP_1);
-    KeyBrush = CreateSolidBrush(Key);
     StopEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     ScreenWidth = GetSystemMetrics(SM_CXSCREEN);
     ScreenHeight = GetSystemMetrics(SM_CYSCREEN);

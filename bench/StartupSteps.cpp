@@ -69,8 +69,9 @@ bool Register(const char* name, UINT style, int extra, HCURSOR cursor, bool smal
     return RegisterClassExA(&windowClass) != 0;
 }
 
+// As the program loads its sprites: each at its own 32x32 size.
 BOOL CALLBACK LoadOneIcon(HMODULE module, LPCSTR, LPSTR name, LONG_PTR) {
-    if (LoadIconA(module, name)) ++IconCount;
+    if (LoadImageA(module, name, IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR)) ++IconCount;
     return TRUE;
 }
 

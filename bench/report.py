@@ -85,6 +85,9 @@ def cpu_section(rows, out, targets):
         ("floor-10", "floor, moved by the owning thread", 10, 500, "floor-10"),
         ("herd-10", "**Scurrik**", 10, 500, "floor-10"),
         ("empty", "empty program (one idle window)", 1, None, None),
+        ("floor-x2", "floor at 200 % (50x50), moved by the owning thread", 20, 500, "floor-x2"),
+        ("herd-x2", "**Scurrik** at 200 % (50x50)", 20, 500, "floor-x2"),
+        ("herd-x2-b", "**Scurrik** at 200 %, a second herd", 20, 500, "floor-x2"),
     ]
     seconds = next((number(r, "wall") for r in runs.values()), None)
     out.append(f"CPU seconds per minute over the same {seconds:.0f} s, all runs at once, "
@@ -113,6 +116,18 @@ def cpu_section(rows, out, targets):
         spread_text = ", ".join(f"{h:.2f}" for h in herds)
         targets.append(("Herd CPU (20 creatures, Interval 500) ≤ 1.3 × floor (mean of the herds)",
                         f"{ratio:.2f} × ({spread_text})", ratio <= 1.3))
+        # The same herd at 200 %, over the floor drawn at 200 %: a creature
+        # costs no more there, relative to its floor, than at 100 %.
+        base2 = per_minute(runs["floor-x2"])[3] if "floor-x2" in runs else None
+        scaled = [per_minute(runs[k])[3] / base2 for k in ("herd-x2", "herd-x2-b")
+                  if k in runs and base2]
+        if scaled:
+            ratio2 = statistics.mean(scaled)
+            spread2 = ", ".join(f"{h:.2f}" for h in scaled)
+            targets.append(("Herd CPU at 200 % over its floor at 200 % ≤ the same at 100 % "
+                            "(mean of the herds)",
+                            f"{ratio2:.2f} × ({spread2}) against {ratio:.2f} ×",
+                            ratio2 <= ratio))
     out.append("")
 
 
@@ -207,7 +222,8 @@ def memory_section(rows, out, targets):
     out.append("| program | private bytes (PagefileUsage) KB | committed private KB "
                "| Linux private KB | Linux RSS KB |")
     out.append("|---|---|---|---|---|")
-    for key, label in (("empty", "empty program"), ("floor", "floor"), ("herd", "**Scurrik**")):
+    for key, label in (("empty", "empty program"), ("floor", "floor"), ("herd", "**Scurrik**"),
+                       ("herd-x2", "**Scurrik** at 200 %")):
         r = memory.get(key)
         if not r:
             continue

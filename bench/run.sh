@@ -3,13 +3,15 @@
 # measured in the same run beside a baseline that does the least the job
 # needs. Installs what is missing, builds, runs every benchmark and prints
 # the results as Markdown tables (also in build/bench/results.md; the raw
-# figures in build/bench/raw.txt). Takes about ten minutes.
+# figures in build/bench/raw.txt). Takes about eight minutes.
 #
 #   bench/run.sh
 #
 # BENCH_SECONDS (default 60) sets the length of the CPU measurement,
 # BENCH_ROUNDS (default 9) the start-up and shutdown repetitions,
-# BENCH_CORE (default: the last core) the core of the idle-courtesy runs.
+# BENCH_CORE (default: the last core) the core of the idle-courtesy runs,
+# BENCH_ONLY=cpu runs only the CPU and memory measurements (about three
+# minutes) and reports them.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${SCURRIK_BUILD:-$root/build}"
@@ -145,8 +147,10 @@ done
 # Three herds of the default kind: each hatches with its own seed (the time
 # in seconds at its start) and its own egg, and their spread shows how much
 # of a difference is the herd's luck.
+# The runs whose names end in -x2 have their prefix at 200 % (LogPixels 192):
+# windows of 50x50, steps twice as long, the sprites drawn by whole pixels.
 cpu_runs=(floor floor-workers floor-bottom floor-probe floor-cluster-top floor-cluster
-  floor-50 floor-10 herd herd-b herd-c herd-50 herd-10 empty)
+  floor-50 floor-10 herd herd-b herd-c herd-50 herd-10 empty floor-x2 herd-x2 herd-x2-b)
 declare -A cpu_command=(
   [floor]="Floor.exe 20 500 owner"
   [floor-workers]="Floor.exe 20 500 workers"
@@ -162,11 +166,22 @@ declare -A cpu_command=(
   [herd-50]="Scurrik.exe 20 50"
   [herd-10]="Scurrik.exe 10 500"
   [empty]="Empty.exe"
+  [floor-x2]="Floor.exe 20 500 owner"
+  [herd-x2]="Scurrik.exe 20 500"
+  [herd-x2-b]="Scurrik.exe 20 500"
 )
+herd_runs=(herd herd-b herd-c herd-50 herd-10 herd-x2 herd-x2-b)
 declare -A cpu_pid cpu_server
 
 log "CPU: opening ${#cpu_runs[@]} sessions"
 for name in "${cpu_runs[@]}"; do session_open "$name"; done
+# A process reads the scale when it starts.
+for name in "${cpu_runs[@]}"; do
+  if [[ "$name" == *-x2* ]]; then
+    in_session "$name" wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD \
+      /d 192 /f >/dev/null 2>&1 </dev/null
+  fi
+done
 for name in "${cpu_runs[@]}"; do
   read -r exe a b c <<<"${cpu_command[$name]}"
   if [[ "$exe" == Scurrik.exe ]]; then probe "$name" herd-settings "$a" "$b" >/dev/null; fi
@@ -187,7 +202,7 @@ for name in "${cpu_runs[@]}"; do cpu_server[$name]="$(server_of "$name")"; done
 # herd is out (or 45 s have passed) before the minute starts.
 log "CPU: waiting for the herds to hatch"
 waits=()
-for name in herd herd-b herd-c herd-50 herd-10; do
+for name in "${herd_runs[@]}"; do
   read -r exe count interval <<<"${cpu_command[$name]}"
   probe "$name" wait-herd "$count" 45 >"$out/$name.wait" &
   waits+=($!)
@@ -196,7 +211,7 @@ wait "${waits[@]}" || true
 sleep 2
 
 declare -A t0_exe t0_server t0_xvfb visible0
-for name in herd herd-b herd-c herd-50 herd-10; do
+for name in "${herd_runs[@]}"; do
   visible0[$name]="$(probe "$name" visible | sed -n 's/.*visible=\([0-9]*\).*/\1/p')"
 done
 log "CPU: measuring for ${cpu_seconds}s"
@@ -232,12 +247,17 @@ linux_memory() {
              v["Private_Clean:"] + v["Private_Dirty:"], v["Anonymous:"] }' \
     "/proc/$pid/smaps_rollup" 2>/dev/null || true
 }
-for pair in herd:Scurrik empty:BenchEmpty floor:BenchFloor; do
+for pair in herd:Scurrik empty:BenchEmpty floor:BenchFloor herd-x2:Scurrik; do
   name="${pair%%:*}"
   class="${pair#*:}"
   record "$(probe "$name" memory "$class") run=$name $(linux_memory "${cpu_pid[$name]}")"
 done
 for name in "${cpu_runs[@]}"; do session_close "$name"; done
+
+if [[ "${BENCH_ONLY:-}" == cpu ]]; then
+  python3 "$root/bench/report.py" "$out/machine.txt" "$raw" | tee "$out/results.md"
+  exit 0
+fi
 
 # ---- 2b. What one move costs in calls: Wine's relay trace of the calls
 # that the program (or the floor) makes itself, and of the messages its

@@ -1,17 +1,39 @@
-// The About box: centred on the screen, closed by OK, Escape or the close box.
+// The About box: centred on the screen, laid out for its monitor's scale,
+// closed by OK, Escape or the close box.
 #include "settings/AboutDialog.h"
 
+#include "res/resource.h"
 #include "settings/CenterWindow.h"
+#include "settings/DialogScale.h"
 
 namespace {
 
 // Shown here: the template is not visible, and the dialog manager would
 // show it only once the main thread's queue runs empty, which it never does
-// while twenty creatures move at a short interval.
+// while twenty creatures move at a short interval. Laid out for the scale
+// of the monitor it is centred on, and centred again when that resized it.
 INT_PTR OnInitDialog(HWND window) {
     CenterWindow(window, GetDesktopWindow());
+    if (FitDialogToMonitor(window, IDI_APP)) CenterWindow(window, GetDesktopWindow());
     ShowWindow(window, SW_SHOW);
     return TRUE;
+}
+
+// Moved to a monitor of another scale: the system's rectangle, the font and
+// the layout of the new scale, the icon at its size.
+INT_PTR OnDpiChanged(HWND window, WPARAM wParam, LPARAM lParam) {
+    // The system's message has a rectangle and a scale; a stray one without
+    // either is ignored, and not handed to the dialog manager either.
+    const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+    if (!suggested || LOWORD(wParam) == 0) return TRUE;
+    OnDialogDpiChanged(window, LOWORD(wParam), *suggested);
+    return TRUE;
+}
+
+// The controls are gone: the font and icon of the scale go with the layout.
+INT_PTR OnNcDestroy(HWND window) {
+    ReleaseDialogScale(window);
+    return FALSE;
 }
 
 // Every command counts as handled; only OK and Cancel close the box.
@@ -22,12 +44,16 @@ INT_PTR OnCommand(HWND window, WPARAM wParam) {
 
 }  // namespace
 
-INT_PTR CALLBACK AboutDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK AboutDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG:
         return OnInitDialog(window);
     case WM_COMMAND:
         return OnCommand(window, wParam);
+    case WM_DPICHANGED:
+        return OnDpiChanged(window, wParam, lParam);
+    case WM_NCDESTROY:
+        return OnNcDestroy(window);
     default:
         return FALSE;
     }

@@ -1,11 +1,13 @@
 // The settings dialog: fills its controls from the settings and, on OK,
-// reads them back in a fixed order, saves, and applies each change at once.
+// reads them back in a fixed order, saves, and applies each change at once;
+// laid out for its monitor's scale.
 #include "settings/SettingsDialog.h"
 
 #include "app/Shell.h"
 #include "app/Tray.h"
 #include "res/resource.h"
 #include "settings/CenterWindow.h"
+#include "settings/DialogScale.h"
 #include "settings/Settings.h"
 #include "settings/StopSurplus.h"
 #include "sim/World.h"
@@ -41,6 +43,9 @@ const CheckBox checkBoxes[] = {
 
 void InitSettingsDialog() {
     CenterWindow(SettingsDialog, GetDesktopWindow());
+    // Laid out for the scale of the monitor it is centred on; centred again
+    // when that resized it.
+    if (FitDialogToMonitor(SettingsDialog, 0)) CenterWindow(SettingsDialog, GetDesktopWindow());
     SetForegroundWindow(SettingsDialog);
     SetDlgItemInt(SettingsDialog, IDC_INTERVAL, settings.Interval, FALSE);
 
@@ -156,15 +161,36 @@ INT_PTR OnCommand(WPARAM wParam) {
     }
 }
 
+// Moved to a monitor of another scale: the system's rectangle, the font and
+// the layout of the new scale.
+INT_PTR OnDpiChanged(WPARAM wParam, LPARAM lParam) {
+    // The system's message has a rectangle and a scale; a stray one without
+    // either is ignored, and not handed to the dialog manager either.
+    const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+    if (!suggested || LOWORD(wParam) == 0) return TRUE;
+    OnDialogDpiChanged(SettingsDialog, LOWORD(wParam), *suggested);
+    return TRUE;
+}
+
+// The controls are gone: the font of the scale goes with the layout.
+INT_PTR OnNcDestroy() {
+    ReleaseDialogScale(SettingsDialog);
+    return FALSE;
+}
+
 }  // namespace
 
-INT_PTR CALLBACK SettingsDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK SettingsDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     SettingsDialog = window;
     switch (message) {
     case WM_INITDIALOG:
         return OnInitDialog();
     case WM_COMMAND:
         return OnCommand(wParam);
+    case WM_DPICHANGED:
+        return OnDpiChanged(wParam, lParam);
+    case WM_NCDESTROY:
+        return OnNcDestroy();
     default:
         return FALSE;
     }

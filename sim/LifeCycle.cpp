@@ -10,13 +10,13 @@
 #include "platform/Clock.h"
 #include "platform/Random.h"
 #include "settings/Settings.h"
+#include "sim/Lengths.h"
+#include "sim/ScreenBounds.h"
 #include "sim/World.h"
 
 namespace {
 
 constexpr std::uint32_t GrowthAge = 480000;  // ms: eight minutes
-constexpr std::int32_t YoungSize = 16;
-constexpr std::int32_t AdultSize = 25;
 constexpr std::int32_t RestsBeforeTakeOff = 50;
 constexpr int SprayRunSteps = 16;
 constexpr std::int32_t DyingFrames = 10;
@@ -73,8 +73,8 @@ void Scurrik::Tick() {
     age = now;
     if (!adult && now > GrowthAge) {
         adult = 1;
-        size = AdultSize;
-        SetWindowPos(window, HWND_BOTTOM, 0, 0, AdultSize, AdultSize,
+        size = Pixels(AdultSize);
+        SetWindowPos(window, HWND_BOTTOM, 0, 0, size, size,
                      SWP_NOCOPYBITS | SWP_NOACTIVATE | SWP_NOMOVE);
     }
     tickCount = tickCount + 1;
@@ -134,15 +134,16 @@ void Scurrik::Hatch() {
     direction = Random() % 8;
     x = EggPos.x;
     y = EggPos.y;
+    TakeScaleAtHatching();
     reference = DesktopIconView.load();
     tickCount = 0;
     age = 0;
     if (settings.Adult) {
         adult = 1;
-        size = AdultSize;
+        size = Pixels(AdultSize);
     } else {
         adult = 0;
-        size = YoungSize;
+        size = Pixels(YoungSize);
     }
 
     // Spreads the creatures' periods over Interval - Interval / 4 and up, so
@@ -165,6 +166,13 @@ void Scurrik::Hatch() {
     ticksPerMinute = static_cast<std::int32_t>(60000u / interval);
     birthTick = TickNow();
     SmellRadiusSq = ComputeSmellRadiusSq();
+    // An egg that a change of the desktop has just left off the screen
+    // hatches nobody there: the main thread brings the egg back meanwhile.
+    std::int32_t bornX = x;
+    std::int32_t bornY = y;
+    screenBounds->BringBack(bornX, bornY, size);
+    x = bornX;
+    y = bornY;
 
     // The cursor over the creature tells in advance how a click will end it.
     // Each creature window has a class of its own, so this is its cursor only.
@@ -196,6 +204,8 @@ bool PlayDying(Scurrik& creature) {
     creature.state.Exchange(ScurrikState::Dying);
     creature.frame = 0;
     do {
+        // The desktop may change under a dying creature too; it ends on it.
+        creature.KeepOnScreen();
         creature.PlaceWindow();
         if (!Pause(creature.stopEvent, DyingFramePause)) return false;
         creature.frame = creature.frame + 1;

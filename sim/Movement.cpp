@@ -10,6 +10,7 @@
 #include "platform/PointWindow.h"
 #include "platform/Random.h"
 #include "settings/Settings.h"
+#include "sim/Lengths.h"
 #include "sim/ProbePoints.h"
 #include "sim/ScreenBounds.h"
 #include "sim/World.h"
@@ -37,8 +38,8 @@ constexpr Offset WalkStepsYoung[8] = {{0, -5}, {4, -4}, {5, 0},  {4, 4},
 constexpr Offset FastStepsYoung[8] = {{0, -10}, {7, -7}, {10, 0},  {7, 7},
                                       {0, 10},  {-7, 7}, {-10, 0}, {-7, -7}};
 
-// A creature comes this close (in whole pixels, centre to centre) to the
-// bread when it reaches it over another creature's back.
+// A creature comes this close (in whole pixels at 100 %, centre to centre)
+// to the bread when it reaches it over another creature's back.
 constexpr std::int32_t BreadReach = 11;
 
 // direction only ever holds 0..7; the mask keeps a table lookup in bounds
@@ -65,8 +66,18 @@ std::int64_t Middle(LONG low, LONG high) {
     return (static_cast<std::int64_t>(low) + high) / 2;
 }
 
+// What the window manager shows at a point that no creature, prop or desktop
+// answered hides a creature, except where the point lies off every monitor:
+// a desktop that lost a monitor leaves nothing there to hide under, and Wine
+// reports no window at all (Windows may report a window that reaches off the
+// screen). A creature that took either for cover would rest off the screen.
+bool IsCover(HWND w, POINT p) {
+    return w != nullptr && screenBounds->OnScreen(p);
+}
+
 ProbeResult ByDistanceToBread(const Scurrik& creature) {
-    return creature.DistanceToBread() < BreadReach ? ProbeResult::AtBread : ProbeResult::OverOther;
+    return creature.DistanceToBread() < creature.Pixels(BreadReach) ? ProbeResult::AtBread
+                                                                    : ProbeResult::OverOther;
 }
 
 }  // namespace
@@ -127,7 +138,7 @@ void Scurrik::Step() {
     const bool walking = state == ScurrikState::Walking;
     const Offset* steps = adult ? (walking ? WalkStepsAdult : FastStepsAdult)
                                 : (walking ? WalkStepsYoung : FastStepsYoung);
-    const Offset step = steps[HeadingOf(direction)];
+    const Offset step = Pixels(steps[HeadingOf(direction)]);
     const std::int32_t previousX = x;
     const std::int32_t previousY = y;
     std::int32_t newX = previousX + step.dx;
@@ -135,6 +146,19 @@ void Scurrik::Step() {
     screenBounds->Clamp(newX, newY, previousX, previousY, size);
     x = newX;
     y = newY;
+}
+
+// A creature that a change of the desktop left wholly or partly off every
+// monitor goes back onto the nearest one, its window with it, whatever it is
+// doing: a creature resting under cover or eating would otherwise make no
+// step that the clamp could bound. Its life goes on from where it was.
+void Scurrik::KeepOnScreen() {
+    std::int32_t newX = x;
+    std::int32_t newY = y;
+    if (!screenBounds->BringBack(newX, newY, size)) return;
+    x = newX;
+    y = newY;
+    PlaceWindow();
 }
 
 // Within smell range, heads for the bread's corner: along the axis of the
@@ -183,26 +207,31 @@ ProbeResult Scurrik::Probe() {
     const bool grown = adult != 0;
     const HWND own = window;
     if (settings.ActiveBehindWnd) {
-        const HWND w = WindowAt(PointAt(px, py, grown ? CentreAdult : CentreYoung));
+        const POINT centre = PointAt(px, py, Pixels(grown ? CentreAdult : CentreYoung));
+        const HWND w = WindowAt(centre);
         if (w == EggWindow) return ProbeResult::AtEgg;
         if (w == BreadWindow) return ProbeResult::AtBread;
         if (w == own) return ProbeResult::Open;
         if (ShowsDesktop(w)) return ProbeResult::Open;
-        if (FindScurrikByWindow(w) < 0) return ProbeResult::Covered;
+        if (FindScurrikByWindow(w) < 0) {
+            return IsCover(w, centre) ? ProbeResult::Covered : ProbeResult::Open;
+        }
         return ByDistanceToBread(*this);
     }
     const int heading = HeadingOf(direction);
-    const HWND h = WindowAt(
-        PointAt(px, py, grown ? HeadPointsAdult[heading] : HeadPointsYoung[heading]));
-    const HWND t = WindowAt(
-        PointAt(px, py, grown ? TailPointsAdult[heading] : TailPointsYoung[heading]));
+    const POINT head = PointAt(px, py, Pixels(grown ? HeadPointsAdult[heading] : HeadPointsYoung[heading]));
+    const POINT tail = PointAt(px, py, Pixels(grown ? TailPointsAdult[heading] : TailPointsYoung[heading]));
+    const HWND h = WindowAt(head);
+    const HWND t = WindowAt(tail);
     if (h == EggWindow || t == EggWindow) return ProbeResult::AtEgg;
     if (h == BreadWindow || t == BreadWindow) return ProbeResult::AtBread;
     if (h == own || t == own) return ProbeResult::Open;
     if (ShowsDesktop(h) || ShowsDesktop(t)) return ProbeResult::Open;
     const int headCreature = FindScurrikByWindow(h);
     const int tailCreature = FindScurrikByWindow(t);
-    if (headCreature < 0 && tailCreature < 0) return ProbeResult::Covered;
+    if (headCreature < 0 && tailCreature < 0) {
+        return IsCover(h, head) && IsCover(t, tail) ? ProbeResult::Covered : ProbeResult::Open;
+    }
     return ByDistanceToBread(*this);
 }
 
@@ -225,10 +254,11 @@ std::int32_t Scurrik::DistanceToBread() const {
 
 // The window just ahead of the creature in its heading, from its new
 // position. Points on the right and bottom lie one pixel outside the box,
-// points on the left and top on its first column or row.
+// points on the left and top on its first column or row; the middle is the
+// design's (12 of 25) at the creature's factor.
 HWND Scurrik::WindowAhead() const {
     const std::int32_t s = size;
-    const std::int32_t h = s / 2;
+    const std::int32_t h = Pixels(DesignSize() / 2);
     const Offset ahead[8] = {{h, 0}, {s, 0}, {s, h}, {s, s}, {h, s}, {0, s}, {0, h}, {0, 0}};
     return WindowAt(PointAt(x, y, ahead[HeadingOf(direction)]));
 }

@@ -7,11 +7,14 @@
 #include "settings/Settings.h"
 #include "sim/World.h"
 
-// Worker thread. WindowLock keeps the reading of the z-order (the window
+// Worker thread. A creature that has crossed onto a monitor of another scale
+// takes its size there first (FollowMonitorScale); the one move then sizes
+// the window too. WindowLock keeps the reading of the z-order (the window
 // ahead, the walk below) and the restacking of this creature from interleaving
 // with another creature's. The calls complete only once the main thread has
 // served the window, so no window procedure may take the lock.
 void Scurrik::PlaceWindow() {
+    const bool resized = FollowMonitorScale();
     EnterCriticalSection(&WindowLock);
     UpdateReference();
     const HWND insertAfter = InsertAfter();
@@ -22,7 +25,11 @@ void Scurrik::PlaceWindow() {
         SetWindowPos(own, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOCOPYBITS);
         SetWindowPos(own, insertAfter, x, y, size, size, SWP_NOACTIVATE | SWP_NOCOPYBITS);
     } else {
-        SetWindowPos(own, insertAfter, x, y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOCOPYBITS);
+        if (resized) {
+            SetWindowPos(own, insertAfter, x, y, size, size, SWP_NOACTIVATE | SWP_NOCOPYBITS);
+        } else {
+            SetWindowPos(own, insertAfter, x, y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOCOPYBITS);
+        }
     }
     InvalidateRect(own, nullptr, FALSE);
     LeaveCriticalSection(&WindowLock);

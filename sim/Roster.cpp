@@ -5,6 +5,7 @@
 #include "platform/ThreadStack.h"
 #include "settings/Settings.h"
 #include "sim/ScreenBounds.h"
+#include "sim/World.h"
 
 int SharedUsers = 0;
 CRITICAL_SECTION WindowLock;
@@ -120,12 +121,20 @@ void Scurrik::Start() {
 
 // One tick per wake: on the time-out of the creature's own period, on a
 // startle, or on a failed wait. A stop wins over a startle signalled with it,
-// because the wait reports the first of two signalled events.
+// because the wait reports the first of two signalled events. The first wake
+// after the main thread has noticed a change of the desktop looks whether the
+// creature is still on the screen (an unborn one is hidden and hatches on it).
 std::uint32_t Scurrik::Run() {
+    std::uint32_t desktopSeen = DesktopChanges;
     for (;;) {
         const HANDLE events[2] = {stopEvent, startleEvent};
         if (WaitForMultipleObjects(2, events, FALSE, TickWait(tickInterval)) == WAIT_OBJECT_0) {
             return 0;
+        }
+        const std::uint32_t changes = DesktopChanges;
+        if (changes != desktopSeen) {
+            desktopSeen = changes;
+            if (state != ScurrikState::Unborn) KeepOnScreen();
         }
         Tick();
     }

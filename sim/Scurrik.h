@@ -1,4 +1,4 @@
-// One creature: its record of 25 words and the operations that its worker
+// One creature: its record of 26 words and the operations that its worker
 // thread runs on it; the roster of twenty records and the objects they share.
 //
 // Threads: the main thread starts records, paints them and stores Stricken
@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "platform/Relaxed.h"
+#include "sim/ProbePoints.h"
 
 enum class ScurrikState : std::int32_t {
     Unborn = 0,
@@ -64,19 +65,27 @@ struct Scurrik {
     ProbeResult Probe();
     HWND WindowAhead() const;
     std::int32_t DistanceToBread() const;
+    void KeepOnScreen();
+
+    // Display scale: the factor of the monitor the creature is on.
+    std::int32_t Pixels(std::int32_t designLength) const;
+    Offset Pixels(Offset designOffset) const;
+    std::int32_t DesignSize() const;
+    void TakeScaleAtHatching();
+    bool FollowMonitorScale();
 
     // Z-order placement.
     void PlaceWindow();
     void UpdateReference();
     HWND InsertAfter() const;
 
-    // The 25 fields, in order. "Worker" means the record's own worker while
+    // The 26 fields, in order. "Worker" means the record's own worker while
     // it runs; Start and Stop write while no worker runs.
     Relaxed<HANDLE> thread;              // Start, StopThread; read by ShutdownProc
     Relaxed<HANDLE> stopEvent;           // manual reset; created by Start
     Relaxed<std::int32_t> x;             // worker
     Relaxed<std::int32_t> y;             // worker
-    Relaxed<std::int32_t> size;          // worker: 16 young, 25 adult
+    Relaxed<std::int32_t> size;          // worker: 16 young, 25 adult, times `scale`
     Relaxed<std::int32_t> direction;     // worker; read by the paint
     Relaxed<ScurrikState> state;         // worker, click handler, Stop: exchanges only
     Relaxed<std::int32_t> flightCounter; // worker
@@ -97,6 +106,9 @@ struct Scurrik {
     Relaxed<HWND> window;                // the binding, once, before any worker
     Relaxed<HANDLE> startleEvent;        // auto reset; created by Start, set by the mouse
     Relaxed<std::int32_t> pauseTicks;    // worker; cleared by the mouse, read by the paint
+    // The whole-pixel factor of the monitor that holds the creature's centre
+    // (0 until its first hatching, which counts as 1).
+    Relaxed<std::int32_t> scale;         // worker; read by the paint
 };
 
 constexpr int ScurrikCount = 20;

@@ -18,6 +18,7 @@ HCURSOR SlipperCursor = nullptr;
 Relaxed<std::uint32_t> SmellRadiusSq;
 Relaxed<std::uint32_t> FullScreenInFront;
 Relaxed<std::uint32_t> FullScreenLookedAt;
+Relaxed<std::uint32_t> DesktopChanges;
 
 // Several workers may find the look stale at once; the one that moves the
 // time on takes the look, the others use the answer as it stands.
@@ -33,11 +34,14 @@ bool FullScreenInFrontNow() {
 // The radius is taken in 64 bits and the square saturates, so that a large
 // SenseOfSmell (the registry holds any number) gives the widest reach rather
 // than a product or a square wrapped round to a small one. Wherever the
-// 32-bit formula does not wrap, the result is the same.
+// 32-bit formula does not wrap, the result is the same. The width is the
+// desktop's whole width: its right edge alone, where a monitor lies left of
+// the primary, would leave out that monitor.
 std::uint32_t ComputeSmellRadiusSq() {
     RECT desktop = {};
     GetWindowRect(GetDesktopWindow(), &desktop);
-    const std::uint64_t width = static_cast<std::uint32_t>(desktop.right);
+    const std::int64_t span = static_cast<std::int64_t>(desktop.right) - desktop.left;
+    const std::uint64_t width = static_cast<std::uint64_t>(span > 0 ? span : 0);
     const std::uint64_t radius = settings.SenseOfSmell * width / 10u;
     if (radius > 0xFFFFu) return 0xFFFFFFFFu;  // 65536 squared no longer fits
     return static_cast<std::uint32_t>(radius * radius);

@@ -54,5 +54,12 @@ constexpr std::uint32_t FullScreenLookPeriod = 500;  // ms
 bool FullScreenInFrontNow();
 
 // The formula above for the current SenseOfSmell and the desktop window's
-// right edge; the square saturates at 0xFFFFFFFF instead of wrapping.
+// width; the square saturates at 0xFFFFFFFF instead of wrapping.
 std::uint32_t ComputeSmellRadiusSq();
+
+// How many changes of the desktop (monitors, resolution, work area) the main
+// thread has noticed; it counts each one after measuring the desktop again
+// and bringing the props back. Each worker compares it at every wake and, on
+// a new count, puts its creature back on the screen if the change left it
+// off.
+extern Relaxed<std::uint32_t> DesktopChanges;

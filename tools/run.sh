@@ -3,25 +3,75 @@
 #
 # With a usable X display ($DISPLAY), Scurrik runs there in a Wine prefix of
 # its own (~/.local/share/scurrik/wine; your own Wine prefix is not touched)
-# until you choose Close in its tray menu. Where a window manager runs, the
-# prefix lets it manage the program's dialogs.
+# until it is ended: by its tray menu's Close, by the settings dialog's 退出
+# (Exit), or by Ctrl+C or SIGTERM to this script, which end it the same
+# orderly way and wait for it; a second Ctrl+C ends it at once. Where a
+# window manager runs, the prefix lets it manage the program's dialogs. When
+# Scurrik runs there already, this start hands over to it (it opens its
+# settings dialog) and ends.
 #
-# Without one, it runs on a private virtual display (a plain desktop) for
-# SCURRIK_RUN_SECONDS (default 40), leaves
-# screenshots and an animation in build/run/ (desktop.png, desktop.gif), and
-# closes again.
+# Without a display, it plays a demo on a private virtual display (a plain
+# desktop) for SCURRIK_RUN_SECONDS (default 40), in a prefix and with
+# settings of its own, and leaves in build/run/ (SCURRIK_RUN_OUT) a
+# screenshot, an animation at real speed and what the demo saw at each frame
+# (desktop.png, desktop.gif, demo.log); then it closes the program the way
+# the tray menu does. SCURRIK_RUN_FRAMES=1 keeps every frame, in frames/.
+#
+# Exit status: 0 when Scurrik ended by itself (tray menu, dialog) or the demo
+# ran; 130 after a Ctrl+C, 143 after SIGTERM; 1 when something failed.
+# SCURRIK_RUN_PREPARED=1 skips the package check and the build (the tests
+# run it on a build they have made).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${SCURRIK_BUILD:-$root/build}"
 export SCURRIK_BUILD="$build"
 
-"$root/tools/setup.sh"
-"$root/tools/build.sh" >/dev/null
+say() { echo "run: $*"; }
+
+if [[ "${SCURRIK_RUN_PREPARED:-}" != 1 ]]; then
+  say "checking the packages it needs (tools/setup.sh)"
+  "$root/tools/setup.sh"
+  if [[ -f "$build/build.ninja" ]]; then
+    say "building into $build"
+  else
+    say "building into $build (the first build takes a minute or two)"
+  fi
+  # Ninja's own progress, one line a step; nothing when all is up to date.
+  "$root/tools/build.sh" | { grep -v '^ninja: no work to do' || true; } || {
+    echo "run: the build failed" >&2
+    exit 1
+  }
+fi
 exe="$build/bin/Scurrik.exe"
+remote="$build/bin/ScurrikRemote.exe"
 source "$root/tools/wine-session.sh"
 
+# A dot every two seconds while a long step runs.
+ticker_start() {
+  (while sleep 2; do printf .; done) &
+  ticker=$!
+}
+ticker_stop() {
+  kill "$ticker" 2>/dev/null || true
+  wait "$ticker" 2>/dev/null || true
+  echo
+}
+
+# ---- on the user's display
 if [[ -n "${DISPLAY:-}" ]] && xdpyinfo >/dev/null 2>&1; then
   prefix="${XDG_DATA_HOME:-$HOME/.local/share}/scurrik/wine"
+  # A Ctrl+C or SIGTERM while the prefix is set up ends the script once that
+  # step is done, before the program starts (the step itself may not heed
+  # it: Wine's tools carry on).
+  early=""
+  trap 'early=INT' INT
+  trap 'early=TERM' TERM HUP
+  if [[ -f "$prefix/system.reg" ]]; then
+    printf 'run: setting up the Wine prefix %s for %s' "$prefix" "$DISPLAY"
+  else
+    printf 'run: making the Wine prefix %s (once; 10 to 30 s)' "$prefix"
+  fi
+  ticker_start
   # Made on the first run, brought up to date on a later one, and set on
   # every run for this display: managed by its window manager when one runs
   # (so that the settings dialog and the About box get frames and task bar
@@ -31,43 +81,215 @@ if [[ -n "${DISPLAY:-}" ]] && xdpyinfo >/dev/null 2>&1; then
   # nothing else wants, as Windows does. The preparation runs in that class
   # too: the wineserver that its registry edits start serves the program
   # when it starts a moment later.
-  if ! chrt --idle 0 bash -c 'source "$1" && wine_user_prefix_prepare "$2"' prepare \
-    "$root/tools/wine-session.sh" "$prefix"; then
-    echo "The Wine prefix $prefix could not be prepared" >&2
+  prepared=1
+  chrt --idle 0 bash -c 'source "$1" && wine_user_prefix_prepare "$2"' prepare \
+    "$root/tools/wine-session.sh" "$prefix" || prepared=0
+  ticker_stop
+  # A Ctrl+C reaches the preparation too, which may then fail.
+  if [[ -n "$early" ]]; then
+    say "stopped before Scurrik started"
+    WINEPREFIX="$prefix" timeout 20 wineserver -w >/dev/null 2>&1 </dev/null || true
+    [[ "$early" == INT ]] && exit 130
+    exit 143
+  fi
+  if ((!prepared)); then
+    echo "run: the Wine prefix $prefix could not be prepared" >&2
     exit 1
   fi
   export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all
-  echo "Scurrik runs on $DISPLAY; choose Close in its tray menu to end it."
-  exec chrt --idle 0 wine "$exe"
+
+  # A second start: the running copy opens its settings dialog, and this
+  # start ends at once.
+  if wine "$remote" wait 0 >/dev/null 2>&1 </dev/null; then
+    say "Scurrik already runs in $prefix: it opens its settings dialog."
+    wine "$exe" >/dev/null 2>&1 </dev/null || true
+    exit 0
+  fi
+
+  # The program in a session and process group of its own: a Ctrl+C in the
+  # terminal reaches this script only, which then ends the program in order.
+  chrt --idle 0 setsid wine "$exe" </dev/null &
+  program=$!
+  signal="" asked=0
+  # The first Ctrl+C or SIGTERM asks for the orderly shutdown, as the tray
+  # menu's Close does; a second one ends every process of the prefix at once.
+  on_signal() {
+    if [[ -n "$signal" ]]; then
+      if kill -0 "$program" 2>/dev/null; then
+        say "ending Scurrik at once"
+      else
+        say "ending the Wine processes of its prefix at once"
+      fi
+      # Not waited for any more: the shell says nothing of its end.
+      disown "$program" 2>/dev/null || true
+      timeout 20 wineserver -k >/dev/null 2>&1 </dev/null || true
+      kill -9 "$program" 2>/dev/null || true
+      [[ "$signal" == INT ]] && exit 130
+      exit 143
+    fi
+    signal="$1"
+    asked=$(date +%s%N)
+    say "ending Scurrik as its tray menu's Close does (Ctrl+C again ends it at once)"
+    # A program still starting is asked once its main window is there.
+    ( (wine "$remote" wait 30 && wine "$remote" close) >/dev/null 2>&1 </dev/null ||
+      say "Scurrik has not ended within 10 s of the request; Ctrl+C again ends it at once") &
+  }
+  trap 'on_signal INT' INT
+  trap 'on_signal TERM' TERM HUP
+
+  if wine "$remote" wait 30 >/dev/null 2>&1 </dev/null && [[ -z "$signal" ]]; then
+    say "Scurrik runs on $DISPLAY. End it with its tray menu's Close (under Wine"
+    say "\"Close Alt+F4\"), the settings dialog's 退出 (Exit), or Ctrl+C here."
+  elif [[ -z "$signal" ]] && ! kill -0 "$program" 2>/dev/null; then
+    echo "run: Scurrik did not start" >&2
+  fi
+  # A trapped signal ends a wait early; the program is waited for again
+  # until it has ended.
+  status=0
+  while :; do
+    if wait "$program"; then status=0; else status=$?; fi
+    kill -0 "$program" 2>/dev/null || break
+  done
+  if [[ -n "$signal" ]]; then
+    say "Scurrik ended with exit code $status, $(((($(date +%s%N) - asked) / 1000000))) ms after it was asked."
+  else
+    say "Scurrik ended with exit code $status."
+  fi
+  # Wine's explorer and the prefix's wineserver end on their own a moment
+  # after the program: the script ends when they have.
+  timeout 20 wineserver -w >/dev/null 2>&1 </dev/null || true
+  [[ "$signal" == INT ]] && exit 130
+  [[ "$signal" == TERM ]] && exit 143
+  ((status == 0)) || exit 1
+  exit 0
 fi
 
-out="$build/run"
+# ---- the demo, on a private display
+out="${SCURRIK_RUN_OUT:-$build/run}"
 seconds="${SCURRIK_RUN_SECONDS:-40}"
 rm -rf "$out"
 mkdir -p "$out"
 trap 'wine_session_end' EXIT
-wine_session_begin "$out/session" "$build/bin/WineKeeper.exe"
-echo "No display: Scurrik runs on the private display $DISPLAY for ${seconds}s."
+say "no display: a demo of ${seconds}s on a private display"
+printf 'run: starting the display and a Wine prefix of the demo'\''s own'
+ticker_start
+if ! wine_session_begin "$out/session" "$build/bin/WineKeeper.exe"; then
+  ticker_stop
+  echo "run: the private display or its Wine prefix could not be started" >&2
+  exit 1
+fi
+ticker_stop
+
+# The demo's own settings, in the session's prefix: a short interval, so
+# that much happens in little time; creatures that rest under a window until
+# it is lifted (ActiveBehindWnd off), and then may fly over the windows.
+reg="$out/session/demo.reg"
+{
+  printf '\xff\xfe'
+  iconv -f UTF-8 -t UTF-16LE <<'EOF'
+Windows Registry Editor Version 5.00
+
+[HKEY_CURRENT_USER\Software\Fennacre\Scurrik\Settings]
+"Interval"=dword:00000064
+"NumberOfScurrik"=dword:0000000c
+"ActiveBehindWnd"="No"
+"FlyOverWindow"="Yes"
+EOF
+} >"$reg"
+timeout 60 wine regedit /S "$(winepath -w "$reg")" >/dev/null 2>&1 </dev/null || {
+  echo "run: the demo's settings could not be written" >&2
+  exit 1
+}
 
 # A desktop in the colour of Windows's. The tray icon sits in Wine's own
 # small tray window at the top left.
 xsetroot -display "$DISPLAY" -solid '#3a6ea5' || true
-chrt --idle 0 wine "$exe" >/dev/null 2>&1 </dev/null &
-wine "$build/bin/ScurrikRemote.exe" wait 30 >/dev/null 2>&1 </dev/null || {
-  echo "Scurrik did not start" >&2
+# At normal priority: the demo is short, and the idle class would leave the
+# creatures standing on a busy machine.
+wine "$exe" >/dev/null 2>&1 </dev/null &
+if ! wine "$remote" wait 30 >/dev/null 2>&1 </dev/null; then
+  echo "run: Scurrik did not start" >&2
   exit 1
-}
-
-frames=()
-for ((i = 0; i < seconds; i += 2)); do
-  sleep 2
-  frame="$out/frame-$(printf %03d "$i").png"
-  import -window root -display "$DISPLAY" "$frame" 2>/dev/null && frames+=("$frame")
-done
-if ((${#frames[@]} > 0)); then
-  cp "${frames[-1]}" "$out/desktop.png"
-  convert -delay 50 -loop 0 "${frames[@]}" "$out/desktop.gif" 2>/dev/null || true
-  rm -f "${frames[@]}"
 fi
-wine "$build/bin/ScurrikRemote.exe" close >/dev/null 2>&1 </dev/null || true
-echo "Screenshot: $out/desktop.png  animation: $out/desktop.gif"
+say "Scurrik runs on $DISPLAY; the demo lays the bread, opens a window, lifts it and clicks"
+wine "$build/bin/ScurrikDemo.exe" "$(winepath -w "$out/session/demo.log")" "$seconds" \
+  >/dev/null 2>&1 </dev/null &
+demo=$!
+# The frames begin once the demo has laid the bread and opened its window.
+for ((i = 0; i < 300; i++)); do
+  grep -q 'window opened' "$out/session/demo.log" 2>/dev/null && break
+  kill -0 "$demo" 2>/dev/null || break
+  sleep 0.1
+done
+
+# About six frames a second, each with the time of its capture.
+frames=()
+: >"$out/session/frames"
+next=10
+begin=$SECONDS
+while kill -0 "$demo" 2>/dev/null; do
+  frame="$out/session/frame-$(printf %04d "${#frames[@]}").png"
+  before=$(date +%s%3N)
+  if import -window root -display "$DISPLAY" "$frame" 2>/dev/null; then
+    echo "$frame $before $(date +%s%3N)" >>"$out/session/frames"
+    frames+=("$frame")
+  fi
+  if ((SECONDS - begin >= next)); then
+    say "$((SECONDS - begin))s"
+    next=$((next + 10))
+  fi
+  rest=$((before + 160 - $(date +%s%3N)))
+  ((rest <= 0)) || sleep "0.$(printf %03d "$rest")"
+done
+wait "$demo" || true
+say "closing Scurrik as its tray menu's Close does"
+wine "$remote" close >/dev/null 2>&1 </dev/null || true
+
+if ((${#frames[@]} == 0)); then
+  echo "run: no frame was captured" >&2
+  exit 1
+fi
+# What the demo saw at each frame (the observation nearest the middle of its
+# capture), then its events, in seconds from the first frame.
+awk -v frames="$out/session/frames" 'BEGIN { n = 0; m = 0 }
+  $2 == "seen" { t[n] = $1; line[n] = substr($0, index($0, "visible=")); n++; next }
+  $2 == "event" { et[m] = $1; ev[m] = substr($0, index($0, " event ") + 7); m++; next }
+  END {
+    while ((getline f < frames) > 0) {
+      split(f, p, " ")
+      if (first == "") first = p[2]
+      mid = (p[2] + p[3]) / 2
+      best = -1
+      for (i = 0; i < n; i++) if (best < 0 || (t[i] - mid) ^ 2 < (t[best] - mid) ^ 2) best = i
+      name = p[1]; sub(/.*\//, "", name)
+      printf "%s at %.1fs: %s\n", name, (mid - first) / 1000, (best < 0 ? "nothing seen" : line[best])
+    }
+    for (j = 0; j < m; j++) printf "event at %.1fs: %s\n", (et[j] - first) / 1000, ev[j]
+  }' "$out/session/demo.log" >"$out/demo.log"
+
+# The animation at real speed: each frame lasts until the next was taken.
+# It is made in parts of 30 frames, which ImageMagick's memory limits allow;
+# the optimised parts hold little more than what changed, and are joined.
+mapfile -t taken < <(cut -d' ' -f2 "$out/session/frames")
+say "making the animation"
+parts=()
+for ((first = 0; first < ${#frames[@]}; first += 30)); do
+  args=()
+  for ((i = first; i < first + 30 && i < ${#frames[@]}; i++)); do
+    if ((i + 1 < ${#frames[@]})); then
+      delay=$(((taken[i + 1] - taken[i] + 5) / 10))
+    else
+      delay=100
+    fi
+    args+=(-delay "$delay" "${frames[i]}")
+  done
+  part="$out/session/part-$(printf %04d "$first").gif"
+  convert "${args[@]}" -layers Optimize "$part" && parts+=("$part")
+done
+cp "${frames[-1]}" "$out/desktop.png"
+convert "${parts[@]}" -loop 0 "$out/desktop.gif"
+if [[ "${SCURRIK_RUN_FRAMES:-}" == 1 ]]; then
+  mkdir -p "$out/frames"
+  mv "${frames[@]}" "$out/frames/"
+fi
+say "screenshot: $out/desktop.png  animation (real speed): $out/desktop.gif  what the demo saw: $out/demo.log"

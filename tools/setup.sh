@@ -42,15 +42,25 @@ if [[ $(id -u) -ne 0 ]]; then sudo=sudo; fi
 # package manager busy elsewhere is waited for two minutes at most.
 apt=(-o Acquire::http::Timeout=30 -o Acquire::https::Timeout=30 -o Acquire::Retries=3
   -o DPkg::Lock::Timeout=120)
+# apt's own lines, thinned to one every twenty packages downloaded, unpacked
+# and set up, so that a long installation is never silent for long.
+progress() {
+  awk '/newly installed/ || /^Fetched/ { print "setup: " $0; fflush(); next }
+    /^Get:/ && ++got % 20 == 0 { print "setup: " got " packages downloaded"; fflush() }
+    /^Unpacking / && ++unpacked % 20 == 0 { print "setup: " unpacked " unpacked"; fflush() }
+    /^Setting up / && ++done % 20 == 0 { print "setup: " done " set up"; fflush() }' >&2
+}
 $sudo dpkg --add-architecture i386
+echo "setup: reading the package lists (apt-get update)" >&2
 if ! $sudo timeout 180 apt-get "${apt[@]}" update -qq; then
   echo "setup: apt-get update failed or took more than 3 minutes" >&2
   exit 1
 fi
-if ! $sudo env DEBIAN_FRONTEND=noninteractive timeout 420 apt-get "${apt[@]}" install -y -qq \
-  "${packages[@]}" >/dev/null ||
-  ! $sudo env DEBIAN_FRONTEND=noninteractive timeout 180 apt-get "${apt[@]}" install -y -qq \
-    --no-install-recommends "${bare_packages[@]}" >/dev/null; then
+echo "setup: installing (one to three minutes)" >&2
+if ! $sudo env DEBIAN_FRONTEND=noninteractive timeout 420 apt-get "${apt[@]}" install -y -q \
+  -o Dpkg::Progress-Fancy=0 "${packages[@]}" | progress ||
+  ! $sudo env DEBIAN_FRONTEND=noninteractive timeout 180 apt-get "${apt[@]}" install -y -q \
+    -o Dpkg::Progress-Fancy=0 --no-install-recommends "${bare_packages[@]}" | progress; then
   echo "setup: installing the packages failed or took more than 10 minutes" >&2
   exit 1
 fi

@@ -16,6 +16,9 @@
 #         openbox         Xvfb with the openbox window manager; the prefix is
 #                         set for a display with a window manager, as
 #                         tools/run.sh sets the user's
+#       With $SCURRIK_LOGPIXELS set (96 = 100 %, 144 = 150 %, 192 = 200 %,
+#       288 = 300 %), the prefix's display scale, which every monitor of the
+#       session shares.
 #       Answers non-zero when a step fails; the half-open session is still
 #       for wine_session_end to tear down.
 #   wine_session_end [DIR]
@@ -124,13 +127,48 @@ wine_prefix_match_display() {
     >/dev/null 2>&1 </dev/null
 }
 
+# The display scale of the prefix $WINEPREFIX: Wine reads LogPixels when its
+# server starts, so the server that wrote it is ended before any program of
+# the session runs.
+wine_prefix_set_logpixels() {
+  local dpi="$1"
+  if [[ ! "$dpi" =~ ^[0-9]+$ ]] || ((dpi < 48 || dpi > 480)); then
+    echo "wine-session: SCURRIK_LOGPIXELS must be a dpi from 48 to 480, not '$dpi'" >&2
+    return 1
+  fi
+  (
+    unset DISPLAY
+    status=0
+    timeout 60 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
+      >/dev/null 2>&1 </dev/null || status=1
+    # Ending the server writes the registry to disk.
+    timeout 20 wineserver -k >/dev/null 2>&1 </dev/null
+    timeout 20 wineserver -w >/dev/null 2>&1 </dev/null || status=1
+    exit "$status"
+  )
+}
+
+# The display scale of the user's own Wine, where it knows one: LogPixels of
+# the user's prefix ($WINEPREFIX, else ~/.wine), as winecfg sets it for a
+# HiDPI screen, read from its registry file without starting Wine there.
+# Prints nothing where there is none.
+wine_user_logpixels() {
+  local reg="${WINEPREFIX:-$HOME/.wine}/user.reg" hex
+  [[ -f "$reg" ]] || return 0
+  hex="$(sed -n '/^\[Control Panel\\\\Desktop\]/,/^\[/s/^"LogPixels"=dword:\([0-9a-fA-F]\{1,8\}\)$/\1/p' "$reg" | head -1)"
+  [[ -n "$hex" ]] && echo "$((16#$hex))"
+  return 0
+}
+
 # The user's own prefix for tools/run.sh: made once like a template, brought
 # up to date (the registry file applied again, the program's settings kept)
 # when it was made from an older registry file or by an older run, and set
-# for the display of this run.
+# for the display of this run, at the user's display scale where one is
+# known ($SCURRIK_LOGPIXELS, else that of the user's own Wine).
 wine_user_prefix_prepare() {
-  local prefix="$1" stamp
+  local prefix="$1" stamp dpi
   stamp="$(wine_prefix_stamp)"
+  dpi="${SCURRIK_LOGPIXELS:-$(wine_user_logpixels)}"
   if [[ ! -f "$prefix/system.reg" ]]; then
     rm -rf "$prefix.tmp"
     mkdir -p "$(dirname "$prefix")" || return 1
@@ -145,7 +183,8 @@ wine_user_prefix_prepare() {
       wine_prefix_apply_reg || exit 1
       echo "$stamp" >"$prefix/.ready"
     fi
-    wine_prefix_match_display
+    wine_prefix_match_display || exit 1
+    if [[ -n "$dpi" ]]; then wine_prefix_set_logpixels "$dpi" || exit 1; fi
   )
 }
 
@@ -313,10 +352,13 @@ wine_session_has_explorer() {
 wine_session_watch() {
   local dir="$1" owner
   owner="$(wine_session_value "$dir" owner)"
-  while [[ -f "$dir/session.state" ]] && wine_session_tag_alive "$owner"; do
+  # A session begun afresh in the same folder (a run started again at once)
+  # has an owner of its own and a watchdog of its own.
+  mine() { [[ -f "$dir/session.state" && "$(wine_session_value "$dir" owner)" == "$owner" ]]; }
+  while mine && wine_session_tag_alive "$owner"; do
     sleep 1
   done
-  if [[ -f "$dir/session.state" ]]; then wine_session_end "$dir"; fi
+  if mine; then wine_session_end "$dir"; fi
 }
 
 wine_session_begin() {
@@ -345,6 +387,7 @@ wine_session_begin() {
   export WINEPREFIX="$dir/prefix" WINEARCH=win32 WINEDEBUG=-all
   export WINE_SESSION_PREFIX="$WINEPREFIX"
   wine_session_record "$dir" prefix "$WINEPREFIX"
+  if [[ -n "${SCURRIK_LOGPIXELS:-}" ]]; then wine_prefix_set_logpixels "$SCURRIK_LOGPIXELS" || return 1; fi
 
   case "$kind" in
     plain) wine_session_start_xvfb "$dir" || return 1 ;;

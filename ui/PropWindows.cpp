@@ -1,11 +1,13 @@
 #include "ui/PropWindows.h"
 
 #include "app/Shell.h"
+#include "platform/DisplayScale.h"
 #include "platform/Random.h"
 #include "res/resource.h"
+#include "sim/Lengths.h"
 #include "sim/World.h"
 #include "ui/GuestWindow.h"
-#include "ui/Transparency.h"
+#include "ui/PixelArt.h"
 
 PropState BreadState = {};
 PropState EggState = {};
@@ -28,6 +30,25 @@ Prop Egg() {
     return {EggState, IDI_EGG, EggSize, EggPos};
 }
 
+// The prop's side in pixels on its monitor.
+int Side(const Prop& prop) {
+    return ToPixels(prop.size, prop.state.factor);
+}
+
+// Takes the factor of the monitor that holds the prop's centre; a new factor
+// gives it the size of that monitor about the same centre. Returns whether
+// the size changed.
+bool TakeMonitorScale(const Prop& prop) {
+    const int side = Side(prop);
+    const POINT centre = {prop.position.x + side / 2, prop.position.y + side / 2};
+    prop.state.factor = PixelFactorAt(centre);
+    const int newSide = Side(prop);
+    if (newSide == side) return false;
+    prop.position.x = centre.x - newSide / 2;
+    prop.position.y = centre.y - newSide / 2;
+    return true;
+}
+
 // The top-left corner that keeps the grabbed point under the cursor.
 void FollowCursor(const Prop& prop) {
     POINT cursor = {};
@@ -37,15 +58,15 @@ void FollowCursor(const Prop& prop) {
 }
 
 bool OnCreate(const Prop& prop) {
-    if (!prop.state.icon) prop.state.icon = LoadIconA(Instance, MAKEINTRESOURCEA(prop.iconId));
+    if (!prop.state.icon) prop.state.icon = LoadArt(Instance, prop.iconId);
     return true;
 }
 
+// The key colour and the prop's image, at the factor of its monitor.
 bool OnPaint(HWND window, const Prop& prop) {
     PAINTSTRUCT paint;
     const HDC dc = BeginPaint(window, &paint);
-    FillWithKey(window, dc);
-    if (prop.state.icon) DrawIcon(dc, 0, 0, prop.state.icon);
+    PaintWindowArt(window, dc, prop.state.icon, 0, 0, EffectiveFactor(prop.state.factor));
     EndPaint(window, &paint);
     return true;
 }
@@ -80,13 +101,14 @@ bool OnLButtonDown(HWND window, const Prop& prop, LPARAM lParam) {
 
 // The drop shrinks the window to nothing and gives it back its size at its
 // place without its old pixels, so that it and the screen under it are drawn
-// afresh.
+// afresh; dropped on a monitor of another scale, it takes the size there.
 void Drop(HWND window, const Prop& prop) {
     prop.state.dragging = 0;
     prop.state.following = 0;
     KillTimer(window, DragTimer);
+    TakeMonitorScale(prop);
     SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOCOPYBITS | SWP_NOACTIVATE | SWP_NOMOVE);
-    SetWindowPos(window, HWND_BOTTOM, prop.position.x, prop.position.y, prop.size, prop.size,
+    SetWindowPos(window, HWND_BOTTOM, prop.position.x, prop.position.y, Side(prop), Side(prop),
                  SWP_NOCOPYBITS | SWP_NOACTIVATE);
 }
 
@@ -108,7 +130,7 @@ void Follow(HWND window, const Prop& prop) {
     const std::int32_t y = prop.position.y;
     FollowCursor(prop);
     if (prop.position.x == x && prop.position.y == y) return;
-    SetWindowPos(window, HWND_BOTTOM, prop.position.x, prop.position.y, prop.size, prop.size,
+    SetWindowPos(window, HWND_BOTTOM, prop.position.x, prop.position.y, Side(prop), Side(prop),
                  SWP_NOACTIVATE);
 }
 
@@ -157,6 +179,16 @@ bool OnSettingChange(HWND window, const Prop& prop) {
     return false;
 }
 
+// The scale of the prop's monitor changed, or the prop was moved onto a
+// monitor of another scale (a per-monitor-aware program is told so): it
+// takes the size there, unless it is being dragged, when the drop will.
+bool OnDpiChanged(HWND window, const Prop& prop) {
+    if (prop.state.dragging == 1 || !TakeMonitorScale(prop)) return true;
+    SetWindowPos(window, HWND_BOTTOM, prop.position.x, prop.position.y, Side(prop), Side(prop),
+                 SWP_NOCOPYBITS | SWP_NOACTIVATE);
+    return true;
+}
+
 bool OnTimer(HWND window, const Prop& prop, WPARAM id) {
     if (id == DragTimer) return OnDragTimer(window, prop);
     InvalidateRect(window, nullptr, FALSE);
@@ -176,6 +208,7 @@ LRESULT PropWndProc(const Prop& prop, HWND window, UINT message, WPARAM wParam, 
     case WM_CAPTURECHANGED: handled = OnCaptureChanged(window, prop); break;
     case WM_WININICHANGE: handled = OnSettingChange(window, prop); break;
     case WM_TIMER: handled = OnTimer(window, prop, wParam); break;
+    case WM_DPICHANGED: handled = OnDpiChanged(window, prop); break;
     case WM_CLOSE: handled = CloseProgram(); break;
     case WM_SYSCOMMAND: handled = GuestSysCommand(wParam); break;
     default: break;
@@ -199,15 +232,23 @@ LRESULT CALLBACK EggWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return PropWndProc(Egg(), window, message, wParam, lParam);
 }
 
+namespace {
+
+// A prop's random place, its corner; it takes the factor of the monitor there.
+void PlaceProp(HWND window, const Prop& prop, const RECT& desktop) {
+    prop.position.x = MiddlePoint(desktop.right);
+    prop.position.y = MiddlePoint(desktop.bottom);
+    prop.state.factor = PixelFactorAt(
+        POINT{prop.position.x + prop.size / 2, prop.position.y + prop.size / 2});
+    SetWindowPos(window, HWND_BOTTOM, prop.position.x, prop.position.y, Side(prop), Side(prop),
+                 SWP_SHOWWINDOW | SWP_NOACTIVATE);
+}
+
+}  // namespace
+
 void PlaceBreadAndEgg() {
     RECT desktop = {};
     GetWindowRect(GetDesktopWindow(), &desktop);
-    EggPos.x = MiddlePoint(desktop.right);
-    EggPos.y = MiddlePoint(desktop.bottom);
-    SetWindowPos(EggWindow, HWND_BOTTOM, EggPos.x, EggPos.y, EggSize, EggSize,
-                 SWP_SHOWWINDOW | SWP_NOACTIVATE);
-    BreadPos.x = MiddlePoint(desktop.right);
-    BreadPos.y = MiddlePoint(desktop.bottom);
-    SetWindowPos(BreadWindow, HWND_BOTTOM, BreadPos.x, BreadPos.y, BreadSize, BreadSize,
-                 SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    PlaceProp(EggWindow, Egg(), desktop);
+    PlaceProp(BreadWindow, Bread(), desktop);
 }

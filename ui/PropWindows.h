@@ -14,11 +14,14 @@ struct PropState {
     std::uint16_t grabY;
     UINT_PTR timerId;      // the repaint timer after a settings change
     int following;         // 1 while the drag timer follows a press of the real button
+    int factor;            // the whole-pixel factor of its monitor; 0 until placed
 };
 
 extern PropState BreadState;
 extern PropState EggState;
 
+// The props' sides at 100 %; on a monitor of factor N they are N times as
+// large.
 constexpr int BreadSize = 23;
 constexpr int EggSize = 16;
 
@@ -26,5 +29,6 @@ LRESULT CALLBACK BreadWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 LRESULT CALLBACK EggWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Puts the egg, then the bread, at random places in the middle three
-// quarters of the screen and shows both. Start-up, after both windows exist.
+// quarters of the screen and shows both, each at the factor of its monitor.
+// Start-up, after both windows exist.
 void PlaceBreadAndEgg();

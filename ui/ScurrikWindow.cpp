@@ -8,7 +8,6 @@
 #include "sim/World.h"
 #include "ui/GuestWindow.h"
 #include "ui/Sprites.h"
-#include "ui/Transparency.h"
 
 int BindCount = 0;
 
@@ -34,12 +33,14 @@ Scurrik* Bind(HWND window) {
     return record;
 }
 
-// Draws the creature's sprite over the key colour.
+// Draws the creature's sprite over the key colour, at the factor of the
+// monitor the creature is on.
 bool OnPaint(Scurrik& record) {
     PAINTSTRUCT paint;
     const HDC dc = BeginPaint(record.window, &paint);
-    FillWithKey(record.window, dc);
-    DrawScurrik(record, dc);
+    RECT client = {};
+    GetClientRect(record.window, &client);
+    DrawScurrik(record, dc, client.right, client.bottom);
     EndPaint(record.window, &paint);
     return true;
 }

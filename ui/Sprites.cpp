@@ -1,6 +1,8 @@
 #include "ui/Sprites.h"
 
 #include "res/resource.h"
+#include "sim/Lengths.h"
+#include "ui/PixelArt.h"
 
 namespace {
 
@@ -67,7 +69,7 @@ HICON YoungSquashedSprites[2];
 
 template <size_t N>
 void LoadTable(HINSTANCE module, const WORD (&ids)[N], HICON (&icons)[N]) {
-    for (size_t i = 0; i < N; ++i) icons[i] = LoadIconA(module, MAKEINTRESOURCEA(ids[i]));
+    for (size_t i = 0; i < N; ++i) icons[i] = LoadArt(module, ids[i]);
 }
 
 }  // namespace
@@ -143,7 +145,10 @@ SpriteChoice ChooseSprite(const Scurrik& record) {
     }
 }
 
-void DrawScurrik(const Scurrik& record, HDC dc) {
+// The factor is read once, so that one paint draws at one factor; a paint
+// between a change of factor and the resize that goes with it draws the new
+// factor into the old size, and the resize brings the next paint.
+void DrawScurrik(const Scurrik& record, HDC dc, int width, int height) {
     const SpriteChoice sprite = ChooseSprite(record);
-    if (sprite.icon) DrawIcon(dc, sprite.dx, sprite.dy, sprite.icon);
+    PaintArt(dc, width, height, sprite.icon, sprite.dx, sprite.dy, EffectiveFactor(record.scale));
 }

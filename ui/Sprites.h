@@ -7,11 +7,13 @@
 
 #include "sim/Scurrik.h"
 
-// Loads every sprite from the module's resources. A missing icon leaves a
-// null handle, which draws nothing. Main thread, once, before any window.
+// Loads every sprite from the module's resources, each at its own 32x32
+// size. A missing icon leaves a null handle, which draws nothing. Main
+// thread, once, before any window.
 void LoadSprites(HINSTANCE module);
 
-// The icon and the offset at which to draw it into the creature's window.
+// The icon and the offset at which to draw it into the creature's window, in
+// the icon's own pixels (at 100 %).
 struct SpriteChoice {
     WORD id;     // its resource id, 0 for none
     HICON icon;  // null for none (or a sprite that failed to load)
@@ -23,6 +25,6 @@ struct SpriteChoice {
 // Unborn record (or any unknown state).
 SpriteChoice ChooseSprite(const Scurrik& record);
 
-// Draws the record's sprite into its window's device context with one
-// DrawIcon call.
-void DrawScurrik(const Scurrik& record, HDC dc);
+// Paints the creature window's client area of width x height pixels: the
+// key colour and the record's sprite at the record's factor (ui/PixelArt.h).
+void DrawScurrik(const Scurrik& record, HDC dc, int width, int height);

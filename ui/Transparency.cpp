@@ -17,5 +17,9 @@ void MakeSeeThrough(HWND window) {
 void FillWithKey(HWND window, HDC dc) {
     RECT client = {};
     GetClientRect(window, &client);
-    FillRect(dc, &client, KeyBrush());
+    FillRectWithKey(dc, client);
+}
+
+void FillRectWithKey(HDC dc, const RECT& area) {
+    FillRect(dc, &area, KeyBrush());
 }

@@ -15,3 +15,6 @@ void MakeSeeThrough(HWND window);
 
 // Fills the whole client area with the key colour.
 void FillWithKey(HWND window, HDC dc);
+
+// Fills a rectangle of a device context with the key colour.
+void FillRectWithKey(HDC dc, const RECT& area);

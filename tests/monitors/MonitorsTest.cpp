@@ -7,65 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <set>
-#include <sstream>
-#include <string>
 #include <vector>
 
 #include "Driver.h"
+#include "Layout.h"
 
 namespace {
 
 using namespace e2e;
-
-BOOL CALLBACK CollectMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
-    MONITORINFO info = {};
-    info.cbSize = sizeof info;
-    if (GetMonitorInfoA(monitor, &info)) reinterpret_cast<std::vector<MONITORINFO>*>(data)->push_back(info);
-    return TRUE;
-}
-
-std::vector<MONITORINFO> Monitors() {
-    std::vector<MONITORINFO> monitors;
-    EnumDisplayMonitors(nullptr, nullptr, CollectMonitor, reinterpret_cast<LPARAM>(&monitors));
-    return monitors;
-}
-
-// Where the session puts the second monitor: +1 right of the primary, -1
-// left of it, 0 when this is no two-monitor session.
-int SecondMonitorSide() {
-    const char* kind = std::getenv("SCURRIK_SESSION");
-    if (kind && std::strcmp(kind, "monitors-right") == 0) return 1;
-    if (kind && std::strcmp(kind, "monitors-left") == 0) return -1;
-    return 0;
-}
-
-long Overlap(const RECT& a, const RECT& b) {
-    RECT both = {};
-    if (!IntersectRect(&both, &a, &b)) return 0;
-    return (both.right - both.left) * (both.bottom - both.top);
-}
-
-bool Inside(const RECT& inner, const RECT& outer) {
-    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
-           inner.bottom <= outer.bottom;
-}
-
-// Monitors never overlap, so a rectangle lies inside their union exactly
-// when its parts on each of them add up to the whole of it.
-bool InsideUnion(const RECT& r, const std::vector<MONITORINFO>& monitors) {
-    long covered = 0;
-    for (const MONITORINFO& m : monitors) covered += Overlap(r, m.rcMonitor);
-    return covered == (r.right - r.left) * (r.bottom - r.top);
-}
-
-std::string Describe(const RECT& r) {
-    std::ostringstream text;
-    text << "(" << r.left << ", " << r.top << ")-(" << r.right << ", " << r.bottom << ")";
-    return text.str();
-}
+using namespace layout;
 
 class TwoMonitors : public ::testing::Test {
 protected:
@@ -73,7 +24,6 @@ protected:
         ASSERT_NE(0, SecondMonitorSide()) << "runs in a two-monitor session (SCURRIK_SESSION)";
         monitors = Monitors();
         ASSERT_EQ(2u, monitors.size());
-        if (!(monitors[0].dwFlags & MONITORINFOF_PRIMARY)) std::swap(monitors[0], monitors[1]);
         KillAllCopies();
         ClearSettings();
     }

@@ -11,7 +11,9 @@
 #   only then;
 # - the user's prefix of tools/run.sh, also one made by an older run, is set
 #   to managed mode on a display with a window manager and to unmanaged mode
-#   on one without.
+#   on one without;
+# - a session's prefix has the display scale of SCURRIK_LOGPIXELS, and a
+#   value that is no dpi opens no session.
 #
 #   session-tests.sh BUILD     (CTest runs it; BUILD is the build tree)
 set -uo pipefail
@@ -24,7 +26,8 @@ scratch="$build/session-tests"
 sessions="$scratch/sessions"
 rm -rf "$scratch"
 mkdir -p "$sessions"
-unset WINEPREFIX WINE_SESSION_PREFIX SCURRIK_SESSION SCURRIK_TEST_SECONDS SCURRIK_SESSION_DIR
+unset WINEPREFIX WINE_SESSION_PREFIX SCURRIK_SESSION SCURRIK_TEST_SECONDS SCURRIK_SESSION_DIR \
+  SCURRIK_LOGPIXELS SCURRIK_SCREEN
 export SCURRIK_BUILD="$build" SCURRIK_SESSIONS="$sessions"
 
 passed=0
@@ -196,6 +199,18 @@ passed=$((passed + $(grep -c '^ok' "$scratch/template.log")))
 failed=$((failed + $(grep -c '^not ok' "$scratch/template.log")))
 rm -rf "$scratch/template"
 
+# ---- the display scale, set in the session's prefix before its programs
+# start (the scale tests read it back through the Win32 calls)
+SCURRIK_LOGPIXELS=144 SCURRIK_TEST_SECONDS=120 "$launcher" bash -c \
+  'wine reg query "HKCU\Control Panel\Desktop" /v LogPixels' >"$scratch/logpixels.log" 2>&1
+check "a session at LogPixels 144 has it in its prefix" \
+  grep -qE "LogPixels[[:space:]]+REG_DWORD[[:space:]]+0x90" "$scratch/logpixels.log"
+SCURRIK_LOGPIXELS=large SCURRIK_TEST_SECONDS=60 "$launcher" true >"$scratch/logpixels-bad.log" 2>&1
+status=$?
+check "a session at a LogPixels that is no dpi does not start" status_is "$status" 1
+check "... and says why" grep -q "SCURRIK_LOGPIXELS must be a dpi" "$scratch/logpixels-bad.log"
+check "... and leaves nothing of either session" nothing_left
+
 # ---- the user's prefix of tools/run.sh, on displays with and without a
 # window manager; the first time it is one that an older run made (its stamp
 # only the Wine version, Managed=N), the second time the one left by the
@@ -224,6 +239,19 @@ for kind in openbox plain; do
   check "... and the program's settings are kept" \
     grep -qE "Interval[[:space:]]+REG_DWORD[[:space:]]+0x2a" "$scratch/run-$kind.log"
 done
+# The user's own Wine at 150 %: the run script's prefix takes its scale, and
+# the user's prefix (only a registry file here) is read, not changed.
+own="$scratch/own-wine"
+mkdir -p "$own"
+printf '%s\n' 'WINE REGISTRY Version 2' '' '[Control Panel\\Desktop] 1' '"LogPixels"=dword:00000090' \
+  '' '[Software\\Wine] 1' '"LogPixels"=dword:00000060' >"$own/user.reg"
+cp "$own/user.reg" "$scratch/own-user.reg"
+scale='source "$1/tools/wine-session.sh" && WINEPREFIX="$3" wine_user_prefix_prepare "$2" &&
+  WINEPREFIX="$2" wine reg query "HKCU\Control Panel\Desktop" /v LogPixels'
+SCURRIK_TEST_SECONDS=120 "$launcher" bash -c "$scale" run-sh "$root" "$user" "$own" >"$scratch/run-scale.log" 2>&1
+check "the run script's prefix takes the scale of the user's own Wine" \
+  grep -qE "LogPixels[[:space:]]+REG_DWORD[[:space:]]+0x90" "$scratch/run-scale.log"
+check "... whose registry file stays as it was" cmp -s "$own/user.reg" "$scratch/own-user.reg"
 WINEPREFIX="$user" timeout 20 wineserver -k >/dev/null 2>&1
 check "... and nothing of those sessions is left" nothing_left
 rm -rf "$(dirname "$user")"

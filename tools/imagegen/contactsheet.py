@@ -127,6 +127,27 @@ def main(argv):
         for extra in images[1:]:
             Tile(sheet, sx, y0 + 16 + 3 * 36, extra, 1, TEAL)
             Tile(sheet, sx + 18, y0 + 16 + 3 * 36, extra, 1, GREY)
+    # Below the grid, every image of the files that hold several sizes at
+    # its real size, as a display of that scale shows it.
+    sizes = []
+    for name, filename, _ in plan:
+        kind, hotspots, images = icofile.Read(os.path.join(folder, filename))
+        if len(images) > 1:
+            sizes.append((name, hotspots, images))
+    strip_h = sum(16 + max(len(im) for im in images) + 8 for _, _, images in sizes)
+    grid = sheet
+    sheet = Sheet(grid.w, grid.h + strip_h)
+    sheet.px[:len(grid.px)] = grid.px
+    y = grid.h
+    for name, hotspots, images in sizes:
+        sheet.Text(4, y + 3, '%d %s sizes' % (ids[name], name[4:].replace('_', ' ')))
+        x = 4
+        for image, hotspot in zip(images, hotspots):
+            for background in (TEAL, GREY):
+                Tile(sheet, x, y + 16, image, 1, background, None, hotspot)
+                x += len(image[0]) + 8
+            x += 8
+        y += 16 + max(len(im) for im in images) + 8
     png.Write(out, sheet.w, sheet.h, sheet.px)
     return 0
 

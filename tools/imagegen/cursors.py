@@ -1,7 +1,8 @@
 # The four cursors: the spray can, the can spraying, the slipper and the
-# hand. Each is 32x32 with a black border so that it shows on any desktop;
-# the hot spot is where the click acts: the can's nozzle, the slipper's sole
-# under the toes, the tip of the pointing finger.
+# hand. Each is drawn at 32x32 with a black border so that it shows on any
+# desktop, and enlarged by whole pixels for the cursor sizes of larger
+# display scales; the hot spot is where the click acts: the can's nozzle,
+# the slipper's sole under the toes, the tip of the pointing finger.
 import math
 
 import icofile
@@ -87,7 +88,20 @@ def _Finish(c, hotspot, outline=True):
         for x, p in enumerate(row):
             if p == (0, 0, 0):
                 rows[y][x] = 0
-    return [icofile.Indexed(32, 32, PALETTE, rows)], hotspot
+    return Enlargements(icofile.Indexed(32, 32, PALETTE, rows), hotspot)
+
+
+# The whole-pixel factors of a cursor: 32x32 at 100 % and 125 %, then 64,
+# 96 and 128 for the cursor sizes of 150 % and up, each pixel an N x N block.
+FACTORS = (1, 2, 3, 4)
+
+
+def Enlargements(image, hotspot):
+    """The cursor at every factor, its hot spot in the middle of the block
+    that its pixel became, so that it stays on the artwork."""
+    x, y = hotspot
+    return ([icofile.Enlarged(image, n) for n in FACTORS],
+            [(n * x + n // 2, n * y + n // 2) for n in FACTORS])
 
 
 def Spray():

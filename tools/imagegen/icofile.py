@@ -21,6 +21,15 @@ class Rgba:
         self.w, self.h, self.pixels = w, h, pixels
 
 
+def Enlarged(image, n):
+    """The image at n times its size, each pixel an n x n block of its own
+    colour: nearest neighbour, never filtered, so pixel art stays crisp."""
+    rows = [[p for p in row for _ in range(n)] for row in image.pixels for _ in range(n)]
+    if isinstance(image, Indexed):
+        return Indexed(image.w * n, image.h * n, image.palette, rows)
+    return Rgba(image.w * n, image.h * n, rows)
+
+
 def _Mask(w, h, clear):
     stride = ((w + 31) // 32) * 4
     out = bytearray()
@@ -63,18 +72,20 @@ def _Dib(image):
     return header + palette + bytes(bits) + mask, depth
 
 
-def Write(path, images, hotspot=None):
-    """Writes an icon, or a cursor when hotspot (x, y) is given."""
-    kind = 1 if hotspot is None else 2
+def Write(path, images, hotspots=None):
+    """Writes an icon, or a cursor when hotspots, an (x, y) for each image,
+    are given."""
+    kind = 1 if hotspots is None else 2
+    assert hotspots is None or len(hotspots) == len(images)
     dibs = [_Dib(im) for im in images]
     out = bytearray(struct.pack('<HHH', 0, kind, len(images)))
     offset = 6 + 16 * len(images)
-    for im, (dib, depth) in zip(images, dibs):
+    for k, (im, (dib, depth)) in enumerate(zip(images, dibs)):
         colours = 16 if depth == 4 else 0
-        if hotspot is None:
+        if hotspots is None:
             a, b = 1, depth
         else:
-            a, b = hotspot
+            a, b = hotspots[k]
         out += struct.pack('<BBBBHHII', im.w % 256, im.h % 256, colours, 0,
                            a, b, len(dib), offset)
         offset += len(dib)

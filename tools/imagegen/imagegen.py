@@ -58,7 +58,7 @@ def YoungIcon(pose, diagonal, frame):
 
 def Plan(ids):
     """(name, file name, builder) for every id; a builder returns the list
-    of images and the hot spot (None for icons)."""
+    of images and a hot spot for each (None for icons)."""
     plan = []
     for name in sorted(ids, key=lambda n: ids[n]):
         m = re.match(r'IDI_ADULT_([A-Z]+)_([A-Z]+)(?:_(\d))?$', name)
@@ -124,8 +124,8 @@ def main(argv):
                              'which is not drawn here\n' % e)
         return 1
     for name, filename, build in plan:
-        images, hotspot = build()
-        icofile.Write(os.path.join(out, filename), images, hotspot)
+        images, hotspots = build()
+        icofile.Write(os.path.join(out, filename), images, hotspots)
     return 0
 
 

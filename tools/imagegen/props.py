@@ -118,11 +118,27 @@ def BreadIcon():
     return [_Indexed(c, BREAD_PALETTE)]
 
 
+# The program icon's enlargements for larger display scales, (drawn size,
+# factor): the large icon of 150 % and the small one of 300 % (48) from the
+# 24x24, the large icons of 200 % and 300 % (64, 96) from the 32x32. Larger
+# scales take the 96x96 scaled by the system: at 32 bits a pixel, a 128x128
+# image would add 66 KB to the program.
+APP_ENLARGED = ((24, 2), (32, 2), (32, 3))
+
+
 def AppIcon():
-    """The program icon: a creature walking up and to the right, 32x32 and
-    16x16, smoothed with an alpha channel."""
+    """The program icon: a creature walking up and to the right, drawn at
+    32x32, 16x16 and 24x24 (the small icon of 150 %, which no whole factor
+    makes of the others), smoothed with an alpha channel, and those enlarged
+    by whole pixels."""
+    drawn = _AppIconDrawn()
+    return drawn + [icofile.Enlarged(next(im for im in drawn if im.w == size), n)
+                    for size, n in APP_ENLARGED]
+
+
+def _AppIconDrawn():
     images = []
-    for size, scale in ((32, 1.25), (16, creature.YOUNG_SCALE)):
+    for size, scale in ((32, 1.25), (16, creature.YOUNG_SCALE), (24, 0.9375)):
         d = creature.Drawing(size, 1, size / 2.0, size / 2.0, scale, size < 32)
         d.canvas = Canvas(size, size, soft=True)
         creature.Walk(d, 0)

@@ -1,5 +1,6 @@
 // Drives a running Scurrik from outside, for the run and bench scripts:
-//   ScurrikRemote wait [seconds]   waits until the main window exists
+//   ScurrikRemote wait [seconds]   waits until the main window exists (0:
+//                                  whether it exists now)
 //   ScurrikRemote close            asks for the orderly shutdown (the tray
 //                                  menu's Close) and waits for the exit
 // Exits with 0 on success, 1 on time-out or when no copy runs.
@@ -14,12 +15,13 @@ HWND FindMain() {
     return FindWindowA("Scurrik", nullptr);
 }
 
+// Looks at once, and then every 100 ms: "wait 0" asks whether a copy runs.
 int Wait(DWORD seconds) {
-    for (DWORD waited = 0; waited < seconds * 10; ++waited) {
+    for (DWORD waited = 0;; ++waited) {
         if (FindMain()) return 0;
+        if (waited >= seconds * 10) return 1;
         Sleep(100);
     }
-    return 1;
 }
 
 int Close() {

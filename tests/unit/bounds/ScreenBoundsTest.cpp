@@ -204,3 +204,91 @@ TEST(RealScreen, TheSystemsMonitorFunctionsKeepCreaturesOnTheTestDisplay) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MonitorClamp, ACreatureAcrossTwoMonitorsKeepsOffTheGapBesideTheSmallerOne) {
+    monitors = {{0, 0, 640, 480}, {-400, 0, 0, 300}};
+    // Top-left on the smaller monitor, the point past the bottom-right on
+    // the primary, the bottom-left corner in the gap below the smaller one:
+    // bounded by the monitor it came from.
+    EXPECT_EQ((Point{-26, 274}), Clamp({-10, 290}, {-3, 290}, 25));
+    // Across the seam where both monitors are there, it stands.
+    EXPECT_EQ((Point{-10, 100}), Clamp({-10, 100}, {-3, 100}, 25));
+}
+
+TEST_F(MonitorClamp, BringBackPutsACreatureLeftOffTheScreenOnTheNearestMonitor) {
+    monitors = {{0, 0, 640, 480}};
+    struct {
+        const char* label;
+        Point position;
+        Point expected;
+        bool moved;
+    } const cases[] = {
+        {"on the monitor that went", {944, 204}, {614, 204}, true},
+        {"half off the right edge", {630, 100}, {614, 100}, true},
+        {"left of the primary", {-300, -40}, {0, 0}, true},
+        {"on the screen", {300, 200}, {300, 200}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Point p = c.position;
+        EXPECT_EQ(c.moved, bounds.BringBack(p.x, p.y, 25));
+        EXPECT_EQ(c.expected, p);
+    }
+}
+
+TEST_F(MonitorClamp, APointIsOnTheScreenOnAMonitorOnly) {
+    monitors = {{0, 0, 640, 480}, {640, 0, 1040, 300}};
+    EXPECT_TRUE(bounds.OnScreen(POINT{639, 479}));
+    EXPECT_TRUE(bounds.OnScreen(POINT{1039, 299}));
+    EXPECT_FALSE(bounds.OnScreen(POINT{700, 300}));
+    EXPECT_FALSE(bounds.OnScreen(POINT{-1, 10}));
+}
+
+TEST(DesktopClamp, TheDesktopIsMeasuredAgainAfterAChange) {
+    ScreenBounds bounds;
+    const std::int32_t saved = bounds.useMonitors;
+    bounds.useMonitors = 0;
+    bounds.desktopRect = {0, 0, 2048, 1536};  // the desktop before it changed
+    bounds.Remeasure();
+    RECT desktop = {};
+    GetWindowRect(GetDesktopWindow(), &desktop);
+    Point p = {desktop.right + 100, desktop.bottom + 100};
+    bounds.Clamp(p.x, p.y, 10, 10, 25);
+    EXPECT_EQ((Point{desktop.right - 26, desktop.bottom - 26}), p);
+    EXPECT_FALSE(bounds.OnScreen(POINT{desktop.right, 0}));
+    bounds.useMonitors = saved;
+}
+
+}  // namespace
+
+namespace {
+
+// Once measured, the probe's question is answered from the monitors as
+// measured, without asking the system (whose stand-in here says otherwise).
+TEST_F(MonitorClamp, APointOnTheScreenIsAnsweredFromTheLastMeasurement) {
+    monitors = {{0, 0, 640, 480}};
+    bounds.monitorRects[0] = RECT{0, 0, 640, 480};
+    bounds.monitorRects[1] = RECT{640, 0, 1040, 300};
+    bounds.monitorCount = 2;
+    EXPECT_TRUE(bounds.OnScreen(POINT{700, 100}));
+    EXPECT_FALSE(bounds.OnScreen(POINT{700, 300}));
+    bounds.monitorCount = 0;
+    EXPECT_FALSE(bounds.OnScreen(POINT{700, 100})) << "not measured: the system is asked";
+}
+
+TEST(RealScreen, RemeasureFindsTheTestDisplaysMonitor) {
+    ScreenBounds bounds;
+    ASSERT_EQ(1, bounds.useMonitors);
+    bounds.Remeasure();
+    ASSERT_EQ(1, bounds.monitorCount.Load());
+    const RECT monitor = bounds.monitorRects[0].Load();
+    EXPECT_EQ(0, monitor.left);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), monitor.right);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), monitor.bottom);
+    EXPECT_TRUE(bounds.OnScreen(POINT{monitor.right - 1, 0}));
+    EXPECT_FALSE(bounds.OnScreen(POINT{monitor.right, 0}));
+}
+
+}  // namespace

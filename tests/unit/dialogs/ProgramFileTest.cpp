@@ -1,6 +1,7 @@
 // What Windows reads from Scurrik.exe besides its windows: the version
 // information that Explorer shows, and the manifest that makes the program
-// run as invoker, without compatibility shims, with themed controls.
+// run as invoker, without compatibility shims, with themed controls, aware
+// of each monitor's scale.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -94,9 +95,35 @@ TEST(ProgramFile, ManifestRunsAsInvokerOnEverySupportedSystemWithThemedControls)
     for (const char* id : systems) {
         EXPECT_NE(std::string::npos, manifest.find(std::string("<supportedOS Id=\"") + id + "\"/>")) << id;
     }
-    // The layout stays in dialog units as the templates say: the program
-    // does not claim to scale itself.
-    EXPECT_EQ(std::string::npos, manifest.find("dpiAware"));
+}
+
+// The program draws itself for each monitor's scale, so the system must not
+// stretch its windows: per-monitor v2, with per-monitor as what Windows 10
+// before 1703 takes, and the older element for Windows 8.1 (per-monitor)
+// and Vista to 8 (the system's scale: "true" is what they read of
+// "true/pm"). Each in the namespace that the system looks for it in.
+TEST(ProgramFile, ManifestDeclaresPerMonitorAwarenessForEverySupportedSystem) {
+    DWORD size = 0;
+    const void* resource = Resource(MAKEINTRESOURCEW(24), MAKEINTRESOURCEW(1), &size);
+    ASSERT_NE(nullptr, resource);
+    const std::string manifest(static_cast<const char*>(resource), size);
+    EXPECT_NE(std::string::npos,
+              manifest.find(R"(<application xmlns="urn:schemas-microsoft-com:asm.v3">)"));
+    EXPECT_NE(std::string::npos,
+              manifest.find(R"(<dpiAwareness xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">)"
+                            "PerMonitorV2, PerMonitor</dpiAwareness>"));
+    EXPECT_NE(std::string::npos,
+              manifest.find(R"(<dpiAware xmlns="http://schemas.microsoft.com/SMI/2005/WindowsSettings">)"
+                            "true/pm</dpiAware>"));
+    // Both inside the one windowsSettings element of the application.
+    const size_t settings = manifest.find("<windowsSettings>");
+    const size_t end = manifest.find("</windowsSettings>");
+    ASSERT_NE(std::string::npos, settings);
+    ASSERT_NE(std::string::npos, end);
+    EXPECT_LT(settings, manifest.find("<dpiAwareness"));
+    EXPECT_GT(end, manifest.find("<dpiAwareness"));
+    EXPECT_LT(settings, manifest.find("<dpiAware "));
+    EXPECT_GT(end, manifest.find("<dpiAware "));
 }
 
 }  // namespace

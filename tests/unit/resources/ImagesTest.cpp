@@ -276,7 +276,8 @@ TEST_F(Images, CursorsAre32x32WithTheirHotSpotOnTheArtwork) {
     for (WORD id : Cursors) {
         SCOPED_TRACE(id);
         std::vector<GroupEntry> group = ReadGroup(program, id, true);
-        ASSERT_EQ(1u, group.size());
+        ASSERT_FALSE(group.empty());
+        EXPECT_EQ(32, group[0].width) << "the drawn size comes first";
         IconImage image = ReadImage(program, group[0], true);
         ASSERT_EQ(32, image.width);
         ASSERT_EQ(32, image.height);
@@ -298,6 +299,81 @@ TEST_F(Images, CursorsAre32x32WithTheirHotSpotOnTheArtwork) {
         if (info.hbmColor != nullptr) {
             DeleteObject(info.hbmColor);
         }
+    }
+}
+
+// Each pixel of `drawn` is an n x n block of its colour and mask in `large`:
+// enlarged by whole pixels, never filtered.
+void ExpectEnlarged(const IconImage& drawn, const IconImage& large, int n) {
+    ASSERT_EQ(drawn.width * n, large.width);
+    ASSERT_EQ(drawn.height * n, large.height);
+    int wrong = 0;
+    for (int y = 0; y < large.height; ++y) {
+        for (int x = 0; x < large.width; ++x) {
+            const bool opaque = drawn.Opaque(x / n, y / n);
+            if ((large.Opaque(x, y) != opaque ||
+                 (opaque && large.Colour(x, y) != drawn.Colour(x / n, y / n))) &&
+                ++wrong <= 3) {
+                ADD_FAILURE() << "pixel " << x << "," << y << " of the " << large.width
+                              << " image is not that of " << x / n << "," << y / n;
+            }
+        }
+    }
+}
+
+// The cursor sizes of 150 % and more: the 32x32 drawing at two, three and
+// four times its size, in that order, each hot spot in the block of the
+// drawn one's pixel, so that it stays on the artwork at every size.
+TEST_F(Images, EveryCursorHoldsItsDrawingEnlargedByWholePixels) {
+    for (WORD id : Cursors) {
+        SCOPED_TRACE(id);
+        std::vector<GroupEntry> group = ReadGroup(program, id, true);
+        ASSERT_EQ(4u, group.size());
+        const IconImage drawn = ReadImage(program, group[0], true);
+        ASSERT_EQ(32, drawn.width);
+        for (int n = 2; n <= 4; ++n) {
+            SCOPED_TRACE(n);
+            const GroupEntry& entry = group[static_cast<size_t>(n - 1)];
+            EXPECT_EQ(32 * n, entry.width);
+            EXPECT_EQ(32 * n, entry.height);
+            const IconImage large = ReadImage(program, entry, true);
+            ExpectEnlarged(drawn, large, n);
+            EXPECT_EQ(drawn.hotspotX, large.hotspotX / n);
+            EXPECT_EQ(drawn.hotspotY, large.hotspotY / n);
+            EXPECT_TRUE(large.Opaque(large.hotspotX, large.hotspotY));
+        }
+    }
+}
+
+// The small icon of 150 % is drawn at 24x24, as no whole factor makes it of
+// the 16x16 or the 32x32; the large icon of 150 % and the small one of 300 %
+// (48) are the 24x24 twice over, the large icons of 200 % and 300 % the
+// 32x32 two and three times.
+TEST_F(Images, ProgramIconHoldsItsDrawingsEnlargedByWholePixels) {
+    const std::vector<GroupEntry> group = ReadGroup(program, IDI_APP, false);
+    auto image = [&](int size) {
+        for (const GroupEntry& entry : group) {
+            if (entry.width == size) return ReadImage(program, entry, false);
+        }
+        ADD_FAILURE() << "no " << size << "x" << size << " image";
+        return IconImage{};
+    };
+    EXPECT_EQ(6u, group.size());
+    const IconImage middle = image(24);
+    const IconImage large = image(32);
+    ASSERT_EQ(24, middle.width);
+    ASSERT_EQ(32, large.width);
+    EXPECT_GT(Opaque(middle, 0, 0, 24, 24).count, 24 * 24 / 8);
+    const struct {
+        const IconImage& drawn;
+        int n;
+    } enlargements[] = {{middle, 2}, {large, 2}, {large, 3}};
+    for (const auto& e : enlargements) {
+        SCOPED_TRACE(e.drawn.width * e.n);
+        const IconImage enlarged = image(e.drawn.width * e.n);
+        if (enlarged.width == 0) continue;
+        EXPECT_EQ(32, enlarged.bitCount);
+        ExpectEnlarged(e.drawn, enlarged, e.n);
     }
 }
 

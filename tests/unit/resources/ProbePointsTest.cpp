@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "IconData.h"
+#include "Rendered.h"
+#include "sim/Lengths.h"
 #include "sim/ProbePoints.h"
 #include "sim/Scurrik.h"
 #include "ui/Sprites.h"
@@ -76,6 +78,55 @@ TEST(ProbePoints, LieOnTheArtworkOfEverySpriteShownWhileTheCreatureProbes) {
     record.tickCount = 0;
     record.pauseTicks = 0;
     EXPECT_EQ(2 * 8 * 5 * 2, checked);
+}
+
+// The same points at factors 1 to 3, in pixels as the creature probes them,
+// on the picture as the program paints it there: never the key colour.
+TEST(ProbePoints, LieOnTheArtworkAsItIsShownAtEveryFactor) {
+    ASSERT_NE(nullptr, ProgramFile()) << "Scurrik.exe not found next to the test";
+    LoadSprites(ProgramFile());
+    Scurrik& record = ScurrikTable[0];
+    int checked = 0;
+    for (int factor : {1, 2, 3}) {
+        for (int adult : {1, 0}) {
+            for (int heading = 0; heading < 8; ++heading) {
+                for (const Pose& pose : ProbingPoses) {
+                    record.state.Exchange(pose.state);
+                    record.adult = adult;
+                    record.direction = heading;
+                    record.tickCount = pose.tickCount;
+                    record.pauseTicks = pose.pauseTicks;
+                    record.scale = factor;
+                    const int side = ToPixels(adult ? AdultSize : YoungSize, factor);
+                    const Rendered shown = RenderCreature(record, side);
+                    ASSERT_EQ(side, shown.side);
+                    const struct {
+                        const char* name;
+                        Offset point;
+                    } points[] = {
+                        {"centre", adult ? CentreAdult : CentreYoung},
+                        {"tail", adult ? TailPointsAdult[heading] : TailPointsYoung[heading]},
+                    };
+                    for (const auto& p : points) {
+                        const Offset at = record.Pixels(p.point);
+                        ASSERT_TRUE(at.dx >= 0 && at.dx < side && at.dy >= 0 && at.dy < side);
+                        EXPECT_NE(0x00FF00FFu, shown.At(at.dx, at.dy))
+                            << (adult ? "adult " : "young ") << pose.name << ", heading " << heading
+                            << ", factor " << factor << ": the " << p.name << " point (" << at.dx
+                            << ", " << at.dy << ") shows the key colour";
+                        ++checked;
+                    }
+                }
+            }
+        }
+    }
+    record.state.Exchange(ScurrikState::Unborn);
+    record.adult = 0;
+    record.direction = 0;
+    record.tickCount = 0;
+    record.pauseTicks = 0;
+    record.scale = 0;
+    EXPECT_EQ(3 * 2 * 8 * 5 * 2, checked);
 }
 
 }  // namespace

@@ -85,12 +85,13 @@ TEST(Roster, SharedObjectsExistWithTheRecords) {
         EXPECT_EQ(0, s.x.Load());
         EXPECT_EQ(0u, s.tickInterval.Load());
         EXPECT_EQ(nullptr, s.window.Load());
+        EXPECT_EQ(0, s.scale.Load());
     }
 }
 
 #if defined(_WIN32) && !defined(_WIN64)
-TEST(Roster, RecordIsTwentyFiveWords) {
-    EXPECT_EQ(25u * 4u, sizeof(Scurrik));
+TEST(Roster, RecordIsTwentySixWords) {
+    EXPECT_EQ(26u * 4u, sizeof(Scurrik));
 }
 #endif
 

@@ -282,3 +282,43 @@ TEST_F(Probing, DistanceToBreadIsBetweenWindowCentres) {
 }
 
 }  // namespace
+
+namespace {
+
+// A desktop that lost a monitor leaves creatures beyond its edge: the window
+// manager shows nothing there (Wine reports no window), or a window that
+// reaches off the screen. Neither is cover, in either probe; the same window
+// on the screen still is.
+TEST_F(Probing, NothingOffEveryMonitorIsCover) {
+    RECT desktop = {};
+    GetWindowRect(GetDesktopWindow(), &desktop);
+    const int offX = desktop.right + 200;
+    struct {
+        const char* name;
+        std::uint32_t activeBehindWnd;
+        bool appThere;
+    } const cases[] = {
+        {"head and tail, nothing there", 0, false},
+        {"head and tail, an application window reaching there", 0, true},
+        {"centre, nothing there", 1, false},
+        {"centre, an application window reaching there", 1, true},
+    };
+    for (const auto& pc : cases) {
+        SCOPED_TRACE(pc.name);
+        settings.ActiveBehindWnd = pc.activeBehindWnd;
+        ClearMarkers();
+        Scurrik& c = Creature(0, offX, 300, true, ScurrikState::Walking, 2);
+        creatures[0]->Place(700, 100, 25, 25, HWND_BOTTOM);  // its own window is elsewhere
+        if (pc.appThere) app->Place(offX - 10, 290, 60, 60, HWND_TOP);
+        EXPECT_EQ(ProbeResult::Open, c.Probe());
+        // The same window over the creature on the screen covers it.
+        if (pc.appThere) {
+            Scurrik& onScreen = Creature(0, 400, 300, true, ScurrikState::Walking, 2);
+            creatures[0]->Place(700, 100, 25, 25, HWND_BOTTOM);
+            app->Place(390, 290, 60, 60, HWND_TOP);
+            EXPECT_EQ(ProbeResult::Covered, onScreen.Probe());
+        }
+    }
+}
+
+}  // namespace

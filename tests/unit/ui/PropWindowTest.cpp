@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Shell.h"
+#include "platform/DisplayScale.h"
 #include "platform/Random.h"
 #include "sim/World.h"
 #include "ui/PropWindows.h"
@@ -68,6 +69,59 @@ TEST_F(Props, StartUpPlacesEggThenBreadFromFourDrawsInTheMiddle) {
                 EXPECT_LE(r.top, 671);
             }
         }
+    }
+}
+
+UINT Dpi192(HMONITOR) {
+    return 192;
+}
+
+// On a monitor of factor 2 (the scale through the seam: every monitor has the
+// prefix's here) the egg is 32 and the bread 46 pixels, at the corners drawn;
+// told that the scale changed, each takes the size of the new one about its
+// centre.
+TEST_F(Props, EachPropHasTheSizeOfTheFactorOfItsMonitor) {
+    SetMonitorDpiSource(Dpi192);
+    SeedRandom(77);
+    std::uint32_t s = 77;
+    int draws[4];
+    for (int& d : draws) {
+        s = NextRandomSeed(s);
+        d = RandomOfSeed(s);
+    }
+    PlaceBreadAndEgg();
+    RECT desktop = {};
+    GetWindowRect(GetDesktopWindow(), &desktop);
+    const struct {
+        HWND window;
+        const SharedPoint& position;
+        int side;
+        int x;
+    } cases[] = {{EggWindow, EggPos, 32, draws[0] % (desktop.right * 6 / 8) + desktop.right / 8},
+                 {BreadWindow, BreadPos, 46, draws[2] % (desktop.right * 6 / 8) + desktop.right / 8}};
+    for (const auto& c : cases) {
+        RECT r = {};
+        GetWindowRect(c.window, &r);
+        EXPECT_EQ(c.x, r.left);
+        EXPECT_EQ(c.x, c.position.x.Load());
+        EXPECT_EQ(c.side, r.right - r.left);
+        EXPECT_EQ(c.side, r.bottom - r.top);
+    }
+
+    SetMonitorDpiSource(nullptr);
+    for (const auto& c : cases) {
+        RECT before = {};
+        GetWindowRect(c.window, &before);
+        RECT suggested = before;
+        SendMessageA(c.window, WM_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&suggested));
+        RECT r = {};
+        GetWindowRect(c.window, &r);
+        const int side = c.side / 2;
+        EXPECT_EQ(side, r.right - r.left);
+        EXPECT_EQ(before.left + c.side / 2 - side / 2, r.left) << "about its centre";
+        EXPECT_EQ(before.top + c.side / 2 - side / 2, r.top);
+        EXPECT_EQ(r.left, c.position.x.Load());
+        EXPECT_EQ(r.top, c.position.y.Load());
     }
 }
 

@@ -1,0 +1,31 @@
+// The desktop changes under the program: monitors come and go, the
+// resolution or the work area changes. Whatever tells of it, one routine
+// measures again what was measured once and brings back what the change
+// left off the screen.
+#pragma once
+
+#include <windows.h>
+
+// The main window's timer that looks at the monitors once a second: Wine
+// sends no WM_DISPLAYCHANGE for a change made outside it (xrandr), and a
+// session that reconnects may send none either.
+constexpr UINT_PTR DesktopWatchTimer = 3;
+constexpr UINT DesktopWatchPeriod = 1000;  // ms
+
+// Remembers the desktop as it is now and starts the look. Start-up, main
+// thread, once the props are placed.
+void WatchDesktop(HWND mainWindow);
+
+// The timer's look: the routine below when the monitors or the desktop
+// differ from the last look; otherwise only the props are kept on the
+// screen and their positions read back (Windows may move a window of ours
+// itself after a change). Main thread.
+void LookAtDesktop();
+
+// The routine. Measures again the desktop clamp of systems without monitor
+// support and the smell radius; brings the egg and the bread (unless one is
+// being dragged) and any open dialog of the program wholly back onto a
+// monitor; then counts the change, which sends every creature back onto the
+// screen at its next wake. The herd, each creature's life and the settings
+// stay as they are. Main thread.
+void OnDesktopChanged();

@@ -1,0 +1,123 @@
+// The routine for a change of the desktop, with real prop and dialog windows
+// of this thread put where a monitor that went away would leave them: off
+// the one test display.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "app/DesktopChange.h"
+#include "sim/World.h"
+#include "ui/MonitorFit.h"
+#include "ui/PropWindows.h"
+
+namespace {
+
+HWND MakeWindow(const char* className, WNDPROC procedure, int size) {
+    WNDCLASSA c = {};
+    c.lpfnWndProc = procedure;
+    c.hInstance = GetModuleHandleA(nullptr);
+    c.lpszClassName = className;
+    RegisterClassA(&c);
+    return CreateWindowExA(WS_EX_TOOLWINDOW, className, className, WS_POPUP, 0, 0, size, size, nullptr,
+                           nullptr, GetModuleHandleA(nullptr), nullptr);
+}
+
+RECT Rect(HWND window) {
+    RECT r = {};
+    GetWindowRect(window, &r);
+    return r;
+}
+
+void Put(HWND window, int x, int y) {
+    SetWindowPos(window, HWND_BOTTOM, x, y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+
+class DesktopChange : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        EggWindow = MakeWindow("ChangeTestEgg", EggWndProc, EggSize);
+        BreadWindow = MakeWindow("ChangeTestBread", BreadWndProc, BreadSize);
+    }
+    void SetUp() override {
+        GetWindowRect(GetDesktopWindow(), &desktop);
+        monitors = CurrentMonitors();
+        EggState.dragging = 0;
+        BreadState.dragging = 0;
+    }
+    void TearDown() override {
+        EggState.dragging = 0;
+        BreadState.dragging = 0;
+    }
+    bool OnScreen(HWND window) const { return WhollyOnMonitors(Rect(window), monitors); }
+
+    RECT desktop = {};
+    std::vector<MonitorArea> monitors;
+};
+
+TEST_F(DesktopChange, BringsThePropsBackWithTheirPositionsWhereTheirWindowsStand) {
+    Put(EggWindow, desktop.right + 300, 200);  // on a monitor right of this one, gone
+    Put(BreadWindow, -500, desktop.bottom - 10);  // left of it and partly below
+    // The positions the creatures read are stale, as the system may move a
+    // window of its own accord.
+    EggPos.x = 1;
+    EggPos.y = 2;
+    BreadPos.x = 3;
+    BreadPos.y = 4;
+    const std::uint32_t changes = DesktopChanges;
+    OnDesktopChanged();
+    EXPECT_TRUE(OnScreen(EggWindow)) << Rect(EggWindow).left << ", " << Rect(EggWindow).top;
+    EXPECT_TRUE(OnScreen(BreadWindow)) << Rect(BreadWindow).left << ", " << Rect(BreadWindow).top;
+    EXPECT_EQ(Rect(EggWindow).left, EggPos.x.Load());
+    EXPECT_EQ(Rect(EggWindow).top, EggPos.y.Load());
+    EXPECT_EQ(Rect(BreadWindow).left, BreadPos.x.Load());
+    EXPECT_EQ(Rect(BreadWindow).top, BreadPos.y.Load());
+    // Onto the nearest edge, as near to where they stood as they fit.
+    EXPECT_EQ(desktop.right - EggSize, Rect(EggWindow).left);
+    EXPECT_EQ(200, Rect(EggWindow).top);
+    EXPECT_EQ(0, Rect(BreadWindow).left);
+    // The size stays.
+    EXPECT_EQ(EggSize, Rect(EggWindow).right - Rect(EggWindow).left);
+    EXPECT_EQ(BreadSize, Rect(BreadWindow).bottom - Rect(BreadWindow).top);
+    // The change is counted for the workers, the smell radius measured again.
+    EXPECT_EQ(changes + 1, DesktopChanges.Load());
+    EXPECT_EQ(ComputeSmellRadiusSq(), SmellRadiusSq.Load());
+}
+
+TEST_F(DesktopChange, APropBeingDraggedIsTheUsers) {
+    Put(EggWindow, desktop.right + 300, 200);
+    EggState.dragging = 1;
+    OnDesktopChanged();
+    EXPECT_EQ(desktop.right + 300, Rect(EggWindow).left);
+    EggState.dragging = 0;
+    OnDesktopChanged();
+    EXPECT_TRUE(OnScreen(EggWindow));
+}
+
+TEST_F(DesktopChange, TheSlowLookKeepsThePropsOnTheScreenWithoutAChange) {
+    Put(EggWindow, 100, 100);
+    Put(BreadWindow, 200, 100);
+    OnDesktopChanged();  // the look remembers the desktop as it is
+    const std::uint32_t changes = DesktopChanges;
+    Put(BreadWindow, desktop.right + 40, 100);
+    Put(EggWindow, 300, 150);  // moved by the system: the position follows
+    LookAtDesktop();
+    EXPECT_EQ(changes, DesktopChanges.Load()) << "the desktop did not change";
+    EXPECT_TRUE(OnScreen(BreadWindow));
+    EXPECT_EQ(Rect(BreadWindow).left, BreadPos.x.Load());
+    EXPECT_EQ(300, EggPos.x.Load());
+    EXPECT_EQ(150, EggPos.y.Load());
+}
+
+TEST_F(DesktopChange, AnOpenDialogComesBackOntoTheMonitor) {
+    const HWND dialog = CreateWindowExA(0, "#32770", "dialog", WS_POPUP | WS_CAPTION, desktop.right + 50, 40, 300,
+                                        200, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(nullptr, dialog);
+    ShowWindow(dialog, SW_SHOWNOACTIVATE);
+    OnDesktopChanged();
+    EXPECT_TRUE(OnScreen(dialog)) << Rect(dialog).left;
+    EXPECT_EQ(40, Rect(dialog).top);
+    EXPECT_EQ(300, Rect(dialog).right - Rect(dialog).left);
+    DestroyWindow(dialog);
+}
+
+}  // namespace
