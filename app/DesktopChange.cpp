@@ -2,8 +2,6 @@
 // notices a change that no message told of.
 #include "app/DesktopChange.h"
 
-#include <vector>
-
 #include "platform/MonitorTable.h"
 #include "sim/ScreenBounds.h"
 #include "sim/World.h"
@@ -13,7 +11,7 @@
 namespace {
 
 // The desktop at the last look. Main thread only.
-std::vector<MonitorArea> lastMonitors;
+MonitorList lastMonitors;
 RECT lastDesktop = {};
 
 RECT DesktopRect() {
@@ -22,7 +20,7 @@ RECT DesktopRect() {
     return r;
 }
 
-void Remember(const std::vector<MonitorArea>& monitors) {
+void Remember(const MonitorList& monitors) {
     lastMonitors = monitors;
     lastDesktop = DesktopRect();
 }
@@ -32,7 +30,7 @@ void Remember(const std::vector<MonitorArea>& monitors) {
 // being dragged is the user's: it follows the pointer, which stays on the
 // screen.
 void KeepPropOnScreen(HWND window, const PropState& state, SharedPoint& position,
-                      const std::vector<MonitorArea>& monitors) {
+                      const MonitorList& monitors) {
     if (!window || state.dragging == 1) return;
     RECT r = {};
     if (!GetWindowRect(window, &r)) return;
@@ -46,7 +44,7 @@ void KeepPropOnScreen(HWND window, const PropState& state, SharedPoint& position
     if (position.y != r.top) position.y = r.top;
 }
 
-void KeepPropsOnScreen(const std::vector<MonitorArea>& monitors) {
+void KeepPropsOnScreen(const MonitorList& monitors) {
     KeepPropOnScreen(EggWindow, EggState, EggPos, monitors);
     KeepPropOnScreen(BreadWindow, BreadState, BreadPos, monitors);
 }
@@ -60,7 +58,7 @@ bool IsDialog(HWND window) {
 // the dialog class; an open one goes back onto a monitor's work area.
 BOOL CALLBACK KeepDialogOnScreen(HWND window, LPARAM data) {
     if (!IsWindowVisible(window) || !IsDialog(window)) return TRUE;
-    const auto& monitors = *reinterpret_cast<const std::vector<MonitorArea>*>(data);
+    const MonitorList& monitors = *reinterpret_cast<const MonitorList*>(data);
     RECT r = {};
     if (!GetWindowRect(window, &r)) return TRUE;
     const POINT target = WhereItGoesBack(r, monitors);
@@ -70,7 +68,7 @@ BOOL CALLBACK KeepDialogOnScreen(HWND window, LPARAM data) {
     return TRUE;
 }
 
-void KeepDialogsOnScreen(const std::vector<MonitorArea>& monitors) {
+void KeepDialogsOnScreen(const MonitorList& monitors) {
     EnumThreadWindows(GetCurrentThreadId(), KeepDialogOnScreen,
                       reinterpret_cast<LPARAM>(&monitors));
 }
@@ -84,7 +82,7 @@ void WatchDesktop(HWND mainWindow) {
 }
 
 void LookAtDesktop() {
-    const std::vector<MonitorArea> monitors = CurrentMonitors();
+    const MonitorList monitors = CurrentMonitors();
     const RECT desktop = DesktopRect();
     if (monitors == lastMonitors && EqualRect(&desktop, &lastDesktop)) {
         KeepPropsOnScreen(monitors);
@@ -94,7 +92,7 @@ void LookAtDesktop() {
 }
 
 void OnDesktopChanged() {
-    const std::vector<MonitorArea> monitors = CurrentMonitors();
+    const MonitorList monitors = CurrentMonitors();
     Remember(monitors);
     if (screenBounds) screenBounds->Remeasure();
     // The creatures take the scale of a monitor that came or changed at

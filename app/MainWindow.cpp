@@ -2,14 +2,19 @@
 // commands, a second copy's request, and the close that ends the loop.
 #include "app/MainWindow.h"
 
+#include <cstdint>
+
 #include "app/DesktopChange.h"
+#include "app/MenuPlacement.h"
 #include "app/Shell.h"
 #include "app/Shutdown.h"
 #include "app/Tray.h"
+#include "platform/Clock.h"
 #include "res/resource.h"
 #include "settings/AboutDialog.h"
 #include "settings/SettingsDialog.h"
 #include "sim/Scurrik.h"
+#include "ui/GuestWindow.h"
 
 bool SettingsOpen = false;
 
@@ -79,9 +84,19 @@ LRESULT OnEndSession(HWND window, WPARAM ending, LPARAM lParam) {
 
 // The fall-back window is the program's presence: its own system menu and
 // keyboard are the user's. While hidden, the window is not the user's to
-// restore, maximise, minimise, move or size.
+// restore, maximise, minimise, move or size, nor to open its own menu over.
 bool InFallback() {
     return TrayShown && !TrayAdded;
+}
+
+// A system command that the hidden main window ignores. Every other one
+// goes on to default processing: after the tray menu or a dialog the hidden
+// window is the foreground window, to which the system sends the screen
+// saver's and the monitor's power saving's commands, and neither starts
+// unless they reach default processing; so do the task list, hot keys and
+// the rest, which are the user's.
+bool IgnoredWhileHidden(WPARAM command) {
+    return !InFallback() && ActsOnTheWindow(command);
 }
 
 // A menu choice as a command: Close becomes the orderly shutdown, every other
@@ -113,7 +128,7 @@ LRESULT OnSysCommand(HWND window, WPARAM wParam, LPARAM lParam) {
         // program would never end.
         SendMessageA(window, WM_CLOSE, 0, 0);
         return Handled;
-    } else if (!InFallback()) {
+    } else if (IgnoredWhileHidden(wParam)) {
         return Handled;
     }
     return Default(window, WM_SYSCOMMAND, wParam, lParam);
@@ -128,9 +143,13 @@ LRESULT OnTrayCallback(HWND window, WPARAM wParam, LPARAM lParam) {
     return Default(window, TrayCallbackMsg, wParam, lParam);
 }
 
-// The menu's bottom-right corner at the cursor. The window must be the
-// foreground window, or the menu would not close when the user clicks
-// elsewhere; the WM_NULL afterwards lets a second click on the icon work.
+// The menu at the cursor, opening towards the middle of the cursor's
+// monitor, wherever the tray is. The window must be the foreground window,
+// or the menu would not close when the user clicks elsewhere; it is made so
+// at once, before the monitor is looked up (under Wine on a loaded machine,
+// with a dialog just opened, a lookup first left the menu closing again at
+// once far more often). The WM_NULL afterwards lets a second click on the
+// icon work.
 // The choice is taken back from the menu and run as a command: a system menu
 // may post its choice as WM_SYSCOMMAND instead of WM_COMMAND (Wine does),
 // and Close from here must always be the orderly shutdown.
@@ -140,16 +159,36 @@ LRESULT OnShowMenu(HWND window, WPARAM wParam, LPARAM lParam) {
     GetCursorPos(&cursor);
     const HMENU menu = GetSystemMenu(window, FALSE);
     SetForegroundWindow(window);
-    const BOOL choice = TrackPopupMenu(menu, TPM_RIGHTALIGN | TPM_BOTTOMALIGN | TPM_RETURNCMD |
-                                                 TPM_NONOTIFY,
-                                       cursor.x, cursor.y, 0, MainWindow, nullptr);
+    const MenuPlacement place = PlaceMenuAt(cursor);
+    const BOOL choice = TrackPopupMenu(menu, place.alignment | TPM_RETURNCMD | TPM_NONOTIFY,
+                                       place.anchor.x, place.anchor.y, 0, MainWindow, nullptr);
     PostMessageA(window, WM_NULL, 0, 0);
     if (choice != 0) RunMenuCommand(window, static_cast<UINT>(choice), 0);
     return Default(window, ShowMenuMsg, wParam, lParam);
 }
 
-// The tray's retry while the shell starts, and the slow look at the
-// monitors; other timers are not ours.
+// After a look at a (re)started shell, further announcements wait this long
+// and are then answered by one look. Main thread only.
+constexpr UINT_PTR ShellLookTimer = 4;
+constexpr std::uint32_t ShellLookHoldOff = 1000;  // ms
+bool shellLooked = false;
+std::uint32_t shellLookedAt = 0;  // TickNow of the last look
+bool shellLookOwed = false;       // an announcement came during the hold-off
+
+// A shell that (re)started has a desktop of its own, and knows nothing of
+// the tray icon.
+void LookAtShell(HWND window) {
+    KillTimer(window, ShellLookTimer);
+    shellLookOwed = false;
+    shellLooked = true;
+    shellLookedAt = TickNow();
+    RefreshDesktopIconView();
+    OnShellRestarted();
+}
+
+// The tray's retry while the shell starts, the slow look at the monitors,
+// and the look at the shell that a burst of announcements owes; other timers
+// are not ours.
 LRESULT OnTimer(HWND window, WPARAM wParam, LPARAM lParam) {
     if (wParam == RetryTrayTimer) {
         RetryTrayIcon();
@@ -157,6 +196,14 @@ LRESULT OnTimer(HWND window, WPARAM wParam, LPARAM lParam) {
     }
     if (wParam == DesktopWatchTimer) {
         LookAtDesktop();
+        return Handled;
+    }
+    if (wParam == ShellLookTimer) {
+        if (shellLookOwed) {
+            LookAtShell(window);
+        } else {
+            KillTimer(window, ShellLookTimer);
+        }
         return Handled;
     }
     return Default(window, WM_TIMER, wParam, lParam);
@@ -182,11 +229,20 @@ LRESULT OnDpiChanged(HWND window, WPARAM wParam, LPARAM lParam) {
     return Default(window, WM_DPICHANGED, wParam, lParam);
 }
 
-// A shell that (re)started has a desktop of its own, and knows nothing of
-// the tray icon.
-LRESULT OnTaskbarCreated() {
-    RefreshDesktopIconView();
-    OnShellRestarted();
+// The first announcement is answered at once: the icon is back as soon as
+// the shell is. One that comes within the hold-off after a look (a burst, or
+// a flood from another program) only marks that a look is owed, and a burst
+// of any length costs one more look at its end, instead of a lookup of the
+// icon view and a request to the shell each.
+LRESULT OnTaskbarCreated(HWND window) {
+    if (shellLooked && TickNow() - shellLookedAt < ShellLookHoldOff) {
+        if (!shellLookOwed) {
+            shellLookOwed = true;
+            SetTimer(window, ShellLookTimer, ShellLookHoldOff, nullptr);
+        }
+        return Handled;
+    }
+    LookAtShell(window);
     return Handled;
 }
 
@@ -219,7 +275,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_SETTINGCHANGE: return OnSettingChange(window, wParam, lParam);
     case WM_DPICHANGED: return OnDpiChanged(window, wParam, lParam);
     default:
-        if (message == TaskbarCreatedMsg() && message != 0) return OnTaskbarCreated();
+        if (message == TaskbarCreatedMsg() && message != 0) return OnTaskbarCreated(window);
         return Default(window, message, wParam, lParam);
     }
 }

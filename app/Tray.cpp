@@ -24,6 +24,13 @@ constexpr int RetryCount = 10;
 // Tries left while the shell is still starting; main thread only.
 int retriesLeft = 0;
 
+// An add of the main window's icon has been asked for since the last
+// delete. A shell that is busy (at log-on) gives up on the request after a
+// few seconds and reports failure, yet may add the icon all the same; so an
+// add that reported failure may have left an icon, which only a delete
+// takes away. Main thread only.
+bool addAsked = false;
+
 // The layout the system menu has now; main thread only.
 enum class MenuLayout { Standard, Tray, Fallback };
 MenuLayout menuLayout = MenuLayout::Standard;
@@ -109,6 +116,13 @@ bool ShellHoldsIcon() {
     return Shell_NotifyIconA(NIM_MODIFY, &record) != FALSE;
 }
 
+// The icon is in the tray: added now, or by an earlier add that the shell
+// reported as failed but carried out. An add against an icon that is there
+// already fails, so the shell is asked first.
+bool IconInTray() {
+    return (addAsked && ShellHoldsIcon()) || AddTrayIcon(MainWindow);
+}
+
 // A fresh handle at the small-icon size of the taskbar's scale (16x16 at
 // 100 %), which the shell shows unstretched; the shell keeps its own copy.
 HICON LoadTrayIcon() {
@@ -123,6 +137,7 @@ bool AddTrayIcon(HWND window) {
     record.uCallbackMessage = TrayCallbackMsg;
     record.hIcon = LoadTrayIcon();
     lstrcpynA(record.szTip, "Scurrik", sizeof record.szTip);
+    if (window == MainWindow) addAsked = true;
     const bool added = Shell_NotifyIconA(NIM_ADD, &record) != FALSE;
     if (record.hIcon) DestroyIcon(record.hIcon);
     return added;
@@ -131,6 +146,7 @@ bool AddTrayIcon(HWND window) {
 void DeleteTrayIcon(HWND window) {
     NOTIFYICONDATAA record = TrayRecord(window);
     Shell_NotifyIconA(NIM_DELETE, &record);
+    if (window == MainWindow) addAsked = false;
 }
 
 // A refused add is tried again for a few seconds whoever made it, the
@@ -146,14 +162,13 @@ void ShowTray() {
     TrayShown = true;
 }
 
+// The icon goes whenever an add may have left one, also from the fall-back:
+// an icon left behind would stay in the tray until the pointer passes over it.
 void RemoveTray() {
     KillTimer(MainWindow, RetryTrayTimer);
     if (!TrayShown) return;
-    if (TrayAdded) {
-        DeleteTrayIcon(MainWindow);
-    } else {
-        ShowWindow(MainWindow, SW_HIDE);
-    }
+    if (TrayAdded || addAsked) DeleteTrayIcon(MainWindow);
+    if (!TrayAdded) ShowWindow(MainWindow, SW_HIDE);
     TrayShown = false;
 }
 
@@ -162,16 +177,16 @@ void RetryTrayIcon() {
         KillTimer(MainWindow, RetryTrayTimer);
         return;
     }
-    if (AddTrayIcon(MainWindow)) ShowIcon();
+    if (IconInTray()) ShowIcon();
 }
 
 // A shell that restarted knows nothing of the icon; one that still holds it
-// (the broadcast came from elsewhere) keeps it as it is. A shell that
-// refuses it gets the fall-back and its retries, as at start-up.
+// (the broadcast came from elsewhere, or an add reported as failed was
+// carried out) keeps it as it is. A shell that refuses it gets the
+// fall-back and its retries, as at start-up.
 void OnShellRestarted() {
     if (!TrayShown) return;
-    if (TrayAdded && ShellHoldsIcon()) return;
-    if (AddTrayIcon(MainWindow)) {
+    if (IconInTray()) {
         ShowIcon();
     } else {
         ShowFallback();

@@ -4,6 +4,8 @@
 
 #include <shellapi.h>
 
+#include "platform/ShellDesktop.h"
+
 namespace {
 
 bool ShellSaysBusy() {
@@ -11,18 +13,6 @@ bool ShellSaysBusy() {
     if (FAILED(SHQueryUserNotificationState(&state))) return false;
     return state == QUNS_BUSY || state == QUNS_RUNNING_D3D_FULL_SCREEN ||
            state == QUNS_PRESENTATION_MODE;
-}
-
-bool HasClass(HWND window, const char* className) {
-    char name[32] = {};
-    return GetClassNameA(window, name, sizeof name) > 0 && lstrcmpiA(name, className) == 0;
-}
-
-// The desktop covers every monitor, and is the foreground window when the
-// user has clicked on it.
-bool IsDesktop(HWND window) {
-    return window == GetDesktopWindow() || window == GetShellWindow() ||
-           HasClass(window, "Progman") || HasClass(window, "WorkerW");
 }
 
 bool CoversItsMonitor(HWND window) {
@@ -42,7 +32,9 @@ bool CoversItsMonitor(HWND window) {
 bool FullScreenProgramInFront() {
     if (ShellSaysBusy()) return true;
     const HWND front = GetForegroundWindow();
-    if (!front || IsDesktop(front)) return false;
+    // The desktop covers every monitor, and is the foreground window when the
+    // user has clicked on it.
+    if (!front || IsShellDesktop(front)) return false;
     if (!IsWindowVisible(front) || IsIconic(front) || IsZoomed(front)) return false;
     return CoversItsMonitor(front);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/PointWindow.h"
 #include "platform/Random.h"
 #include "settings/Settings.h"
 #include "sim/Lengths.h"
@@ -197,7 +198,9 @@ void Scurrik::SteerToBread() {
 
 // What lies on top of the creature at its current position. With
 // ActiveBehindWnd on, one point at its centre; otherwise its head and tail,
-// where one uncovered point is enough to be Open.
+// where one uncovered point is enough to be Open. The desktop is whatever
+// ShowsDesktop counts: with the shell running a point on the bare desktop
+// shows the icon view, not the desktop window.
 ProbeResult Scurrik::Probe() {
     const std::int32_t px = x;
     const std::int32_t py = y;
@@ -205,11 +208,11 @@ ProbeResult Scurrik::Probe() {
     const HWND own = window;
     if (settings.ActiveBehindWnd) {
         const POINT centre = PointAt(px, py, Pixels(grown ? CentreAdult : CentreYoung));
-        const HWND w = WindowFromPoint(centre);
+        const HWND w = WindowAt(centre);
         if (w == EggWindow) return ProbeResult::AtEgg;
         if (w == BreadWindow) return ProbeResult::AtBread;
         if (w == own) return ProbeResult::Open;
-        if (w == DesktopWindow) return ProbeResult::Open;
+        if (ShowsDesktop(w)) return ProbeResult::Open;
         if (FindScurrikByWindow(w) < 0) {
             return IsCover(w, centre) ? ProbeResult::Covered : ProbeResult::Open;
         }
@@ -218,12 +221,12 @@ ProbeResult Scurrik::Probe() {
     const int heading = HeadingOf(direction);
     const POINT head = PointAt(px, py, Pixels(grown ? HeadPointsAdult[heading] : HeadPointsYoung[heading]));
     const POINT tail = PointAt(px, py, Pixels(grown ? TailPointsAdult[heading] : TailPointsYoung[heading]));
-    const HWND h = WindowFromPoint(head);
-    const HWND t = WindowFromPoint(tail);
+    const HWND h = WindowAt(head);
+    const HWND t = WindowAt(tail);
     if (h == EggWindow || t == EggWindow) return ProbeResult::AtEgg;
     if (h == BreadWindow || t == BreadWindow) return ProbeResult::AtBread;
     if (h == own || t == own) return ProbeResult::Open;
-    if (h == DesktopWindow || t == DesktopWindow) return ProbeResult::Open;
+    if (ShowsDesktop(h) || ShowsDesktop(t)) return ProbeResult::Open;
     const int headCreature = FindScurrikByWindow(h);
     const int tailCreature = FindScurrikByWindow(t);
     if (headCreature < 0 && tailCreature < 0) {
@@ -257,5 +260,5 @@ HWND Scurrik::WindowAhead() const {
     const std::int32_t s = size;
     const std::int32_t h = Pixels(DesignSize() / 2);
     const Offset ahead[8] = {{h, 0}, {s, 0}, {s, h}, {s, s}, {h, s}, {0, s}, {0, h}, {0, 0}};
-    return WindowFromPoint(PointAt(x, y, ahead[HeadingOf(direction)]));
+    return WindowAt(PointAt(x, y, ahead[HeadingOf(direction)]));
 }

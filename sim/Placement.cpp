@@ -3,6 +3,7 @@
 // until the creature is back over the desktop.
 #include "sim/Scurrik.h"
 
+#include "platform/ShellDesktop.h"
 #include "settings/Settings.h"
 #include "sim/World.h"
 
@@ -59,7 +60,7 @@ void Scurrik::UpdateReference() {
         return;
     }
     const HWND ahead = WindowAhead();
-    if (ahead && IsDesktopAhead(ahead)) {
+    if (ShowsDesktop(ahead)) {
         reference = DesktopIconView.load();
     } else {
         reference = ahead ? ahead : NextVisibleBelow(window);
@@ -87,12 +88,18 @@ HWND NextVisibleBelow(HWND w) {
 // Under Wine, and on Windows before the shell has started, there is no icon
 // view: a creature that reached the bare desktop would otherwise never come
 // down. Where the icons are hidden, a point on the desktop shows the shell's
-// window that holds the icon view, not the view.
-bool IsDesktopAhead(HWND ahead) {
-    if (ahead == DesktopWindow) return true;
+// window that holds the icon view, not the view. The shell's windows are
+// also known by their classes, so that a shell that made its desktop after
+// the icon view was looked up (at log-on, or soon after a restart) is the
+// desktop all the same.
+bool ShowsDesktop(HWND w) {
+    if (!w) return false;
+    if (w == DesktopWindow) return true;
     const HWND iconView = DesktopIconView.load();
-    if (!iconView) return false;
-    if (ahead == iconView) return true;
-    const HWND host = GetAncestor(iconView, GA_ROOT);
-    return host && GetAncestor(ahead, GA_ROOT) == host;
+    if (iconView) {
+        if (w == iconView) return true;
+        const HWND host = GetAncestor(iconView, GA_ROOT);
+        if (host && GetAncestor(w, GA_ROOT) == host) return true;
+    }
+    return IsShellDesktop(w);
 }

@@ -156,11 +156,13 @@ inline HWND AboveAllWindows() {
 // top-level ancestor; DesktopIconView when there is none.
 HWND NextVisibleBelow(HWND w);
 
-// Whether the window just ahead of a creature that is coming down from a
-// flight is the desktop: the desktop window itself, the icon view, or
-// another window of the shell's desktop window that holds the icon view
-// (what a point shows where the desktop icons are hidden).
-bool IsDesktopAhead(HWND ahead);
+// Whether a window that a point shows is the desktop, there being nothing
+// on top of it: the desktop window itself, the icon view, another window of
+// the shell's desktop window that holds the icon view (what a point shows
+// where the desktop icons are hidden), or any other of the shell's desktop
+// windows (IsShellDesktop). What the probe counts as uncovered and where a
+// creature coming down from a flight lands. False for null.
+bool ShowsDesktop(HWND w);
 
 // The shell's desktop window's icon view, looked up afresh.
 HWND FindDesktopIconView();

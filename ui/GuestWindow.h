@@ -14,6 +14,18 @@ LRESULT RefuseActivation();
 // workers run. Handled.
 bool CloseProgram();
 
-// WM_SYSCOMMAND: Close is the orderly shutdown; every other command (restore,
-// move, size, minimise, maximise, ...) does nothing. Handled.
-bool OnlyCloseCommand(WPARAM command);
+// Whether a system command acts on the window itself: restores, moves,
+// sizes, minimises or maximises it, chooses its menu's default item, or
+// starts a loop of its own over it (its menu by the mouse or the keyboard,
+// its scroll bars, the help pointer). A window that the program keeps where it is, or keeps hidden,
+// ignores these; a loop over a hidden window would hold the mouse or the
+// keyboard with nothing on the screen to show for it.
+bool ActsOnTheWindow(WPARAM command);
+
+// WM_SYSCOMMAND: Close is the orderly shutdown; a command that acts on the
+// window does nothing (handled). Every other command (the screen saver,
+// the monitor's power saving, the task list, a hot key, ...) is the
+// system's and goes on to default processing (not handled), or the screen
+// saver and the lock would never start while such a window has the
+// foreground.
+bool GuestSysCommand(WPARAM command);

@@ -9,7 +9,7 @@ BOOL CALLBACK CollectMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
     MONITORINFO info = {};
     info.cbSize = sizeof info;
     if (GetMonitorInfoA(monitor, &info)) {
-        reinterpret_cast<std::vector<MonitorArea>*>(data)->push_back(
+        reinterpret_cast<MonitorList*>(data)->Add(
             MonitorArea{info.rcMonitor, info.rcWork, (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
     }
     return TRUE;
@@ -19,7 +19,7 @@ bool Holds(const RECT& r, LONG x, LONG y) {
     return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
 }
 
-bool OnSome(const std::vector<MonitorArea>& monitors, LONG x, LONG y) {
+bool OnSome(const MonitorList& monitors, LONG x, LONG y) {
     for (const MonitorArea& m : monitors) {
         if (Holds(m.monitor, x, y)) return true;
     }
@@ -57,7 +57,7 @@ LONG Into(LONG start, std::int64_t size, LONG low, LONG high) {
 
 // The monitor that the window goes back to: most of it, else nearest, the
 // primary winning a tie.
-const MonitorArea& Destination(const RECT& window, const std::vector<MonitorArea>& monitors) {
+const MonitorArea& Destination(const RECT& window, const MonitorList& monitors) {
     const MonitorArea* best = &monitors.front();
     std::int64_t bestOverlap = -1;
     for (const MonitorArea& m : monitors) {
@@ -85,13 +85,33 @@ bool operator==(const MonitorArea& a, const MonitorArea& b) {
     return EqualRect(&a.monitor, &b.monitor) && EqualRect(&a.work, &b.work) && a.primary == b.primary;
 }
 
-std::vector<MonitorArea> CurrentMonitors() {
-    std::vector<MonitorArea> monitors;
+MonitorList::MonitorList(std::initializer_list<MonitorArea> monitors) {
+    for (const MonitorArea& monitor : monitors) Add(monitor);
+}
+
+void MonitorList::Add(const MonitorArea& monitor) {
+    if (count < MostMonitors) area[count++] = monitor;
+}
+
+bool operator==(const MonitorList& a, const MonitorList& b) {
+    if (a.count != b.count) return false;
+    for (int i = 0; i < a.count; ++i) {
+        if (!(a.area[i] == b.area[i])) return false;
+    }
+    return true;
+}
+
+bool operator!=(const MonitorList& a, const MonitorList& b) {
+    return !(a == b);
+}
+
+MonitorList CurrentMonitors() {
+    MonitorList monitors;
     EnumDisplayMonitors(nullptr, nullptr, CollectMonitor, reinterpret_cast<LPARAM>(&monitors));
     return monitors;
 }
 
-bool WhollyOnMonitors(const RECT& window, const std::vector<MonitorArea>& monitors) {
+bool WhollyOnMonitors(const RECT& window, const MonitorList& monitors) {
     if (window.right <= window.left || window.bottom <= window.top) {
         return OnSome(monitors, window.left, window.top);
     }
@@ -100,7 +120,7 @@ bool WhollyOnMonitors(const RECT& window, const std::vector<MonitorArea>& monito
            OnSome(monitors, window.right - 1, window.bottom - 1);
 }
 
-POINT WhereItGoesBack(const RECT& window, const std::vector<MonitorArea>& monitors) {
+POINT WhereItGoesBack(const RECT& window, const MonitorList& monitors) {
     const POINT here = {window.left, window.top};
     if (monitors.empty() || WhollyOnMonitors(window, monitors)) return here;
     const RECT& area = Destination(window, monitors).work;

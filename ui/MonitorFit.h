@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include <vector>
+#include <initializer_list>
 
 struct MonitorArea {
     RECT monitor;  // the whole monitor
@@ -15,13 +15,35 @@ struct MonitorArea {
 
 bool operator==(const MonitorArea& a, const MonitorArea& b);
 
+// A few monitors, held in place: no allocation, so nothing of the library's
+// exception machinery comes into the program for it. Monitors beyond the
+// first MostMonitors are left out.
+struct MonitorList {
+    static constexpr int MostMonitors = 16;
+
+    MonitorList() = default;
+    MonitorList(std::initializer_list<MonitorArea> monitors);
+
+    void Add(const MonitorArea& monitor);
+    bool empty() const { return count == 0; }
+    const MonitorArea* begin() const { return area; }
+    const MonitorArea* end() const { return area + count; }
+    const MonitorArea& front() const { return area[0]; }
+
+    MonitorArea area[MostMonitors] = {};
+    int count = 0;
+};
+
+bool operator==(const MonitorList& a, const MonitorList& b);
+bool operator!=(const MonitorList& a, const MonitorList& b);
+
 // The monitors as the system has them now, in its order.
-std::vector<MonitorArea> CurrentMonitors();
+MonitorList CurrentMonitors();
 
 // Whether each corner pixel of the window lies on some monitor: for monitors
 // that lie side by side or one above the other, the window is then wholly on
 // the screen, though it may straddle two of them.
-bool WhollyOnMonitors(const RECT& window, const std::vector<MonitorArea>& monitors);
+bool WhollyOnMonitors(const RECT& window, const MonitorList& monitors);
 
 // The top-left corner that the window goes to. One that is wholly on the
 // monitors stays where it is, as it does when there are none to go to.
@@ -30,4 +52,4 @@ bool WhollyOnMonitors(const RECT& window, const std::vector<MonitorArea>& monito
 // that monitor's work area, moved as little as the area allows, so that it
 // can be seen and reached again. A window larger than the work area keeps
 // its top-left corner in the area.
-POINT WhereItGoesBack(const RECT& window, const std::vector<MonitorArea>& monitors);
+POINT WhereItGoesBack(const RECT& window, const MonitorList& monitors);

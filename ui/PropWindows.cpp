@@ -240,7 +240,7 @@ LRESULT PropWndProc(const Prop& prop, HWND window, UINT message, WPARAM wParam, 
     case WM_TIMER: handled = OnTimer(window, prop, wParam); break;
     case WM_DPICHANGED: handled = OnDpiChanged(window, prop); break;
     case WM_CLOSE: handled = CloseProgram(); break;
-    case WM_SYSCOMMAND: handled = OnlyCloseCommand(wParam); break;
+    case WM_SYSCOMMAND: handled = GuestSysCommand(wParam); break;
     default: break;
     }
     return handled ? 0 : DefWindowProcA(window, message, wParam, lParam);

@@ -93,11 +93,14 @@ bool OnSettingChange(Scurrik& record) {
 }
 
 // Hides the window and shows it again without its old pixels; the worker's
-// next update restacks it. Only a creature that is still out: one that died
-// or was stopped since the change (its worker hides the window before it
-// stores Unborn, a stop the other way round) stays hidden.
-bool OnTimer(Scurrik& record) {
-    KillTimer(record.window, RepaintTimer);
+// next update restacks it. Only for the window's own repaint timer while it
+// runs (a timer message that another program posts, of any id, does
+// nothing: a flood of them would cost two window moves each), and only a
+// creature that is still out: one that died or was stopped since the change
+// (its worker hides the window before it stores Unborn, a stop the other
+// way round) stays hidden.
+bool OnTimer(Scurrik& record, WPARAM id) {
+    if (id != RepaintTimer || !KillTimer(record.window, RepaintTimer)) return true;
     if (record.state == ScurrikState::Unborn || !IsWindowVisible(record.window)) return true;
     SetWindowPos(record.window, HWND_BOTTOM, 0, 0, 0, 0,
                  SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
@@ -129,9 +132,9 @@ bool Dispatch(Scurrik& record, UINT message, WPARAM wParam) {
     case WM_LBUTTONUP: return OnLButtonUp();
     case WM_MOUSEMOVE: return OnMouseMove(record);
     case WM_WININICHANGE: return OnSettingChange(record);
-    case WM_TIMER: return OnTimer(record);
+    case WM_TIMER: return OnTimer(record, wParam);
     case WM_CLOSE: return CloseProgram();
-    case WM_SYSCOMMAND: return OnlyCloseCommand(wParam);
+    case WM_SYSCOMMAND: return GuestSysCommand(wParam);
     case WM_DESTROY: return OnDestroy(record);
     default: return false;
     }

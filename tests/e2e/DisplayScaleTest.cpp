@@ -131,7 +131,10 @@ protected:
 TEST_P(DisplayScale, WindowsHaveTheSizeOfTheFactorAndShowTheArtByWholePixels) {
     const ScaleCase c = GetParam();
     const int n = c.factor;
-    PutDword("NumberOfScurrik", 20);
+    // The props first, in a run of their own with no creature: twenty
+    // creatures hatch on the egg and may keep it covered for as long as
+    // any wait.
+    PutDword("NumberOfScurrik", 0);
     PutDword("Interval", 1000);
     PutText("Adult", c.adult ? "Yes" : "No");
     PutText("FlyOverWindow", "No");
@@ -148,10 +151,14 @@ TEST_P(DisplayScale, WindowsHaveTheSizeOfTheFactorAndShowTheArtByWholePixels) {
     for (HWND prop : {EggWindow(), BreadWindow()}) {
         Picture picture;
         ASSERT_TRUE(WaitFor([&] { return !(picture = StillPicture(prop)).image.pixels.empty(); }, 60000))
-            << "the prop mostly uncovered for a moment";
+            << "the prop standing still for a picture";
         EXPECT_EQ("", Check(picture, n, desktop)) << (prop == EggWindow() ? "egg" : "bread");
     }
+    program.Kill();
+    KillAllCopies();
 
+    PutDword("NumberOfScurrik", 20);
+    ASSERT_NO_FATAL_FAILURE(StartReady());
     ASSERT_TRUE(WaitFor([] { return VisibleCreatures().size() >= 3; }, 60000)) << "three creatures out";
     const int side = (c.adult ? 25 : 16) * n;
     for (int i : VisibleCreatures()) {

@@ -82,35 +82,36 @@ POINT Centre(const RECT& r) {
     return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
-// Wine puts its tray window at the top left of the screen, where a menu
-// with its bottom-right corner at the pointer would not fit and is moved
-// onto the screen. The test moves the tray window to the middle, so that the
-// menu opens where the program asks, and puts it back afterwards.
-class TrayInTheMiddle {
+// Wine puts its tray window at the top left of the screen. The test moves
+// the tray window where it needs it (to the middle, unless told otherwise,
+// where the menu opens up and to the left of the pointer), and puts it back
+// afterwards.
+class MovedTray {
 public:
     static constexpr int Left = 600;
     static constexpr int Top = 500;
-    TrayInTheMiddle() : tray(TrayWindow()) {
+    explicit MovedTray(POINT to = POINT{Left, Top}) : tray(TrayWindow()), place(to) {
         if (!tray) return;
         original = WindowRect(tray);
         // Sent to the shell's thread; done on return.
-        SetWindowPos(tray, nullptr, Left, Top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(tray, nullptr, place.x, place.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    ~TrayInTheMiddle() {
+    ~MovedTray() {
         if (tray && IsWindow(tray)) {
             SetWindowPos(tray, nullptr, original.left, original.top, 0, 0,
                          SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
     }
-    TrayInTheMiddle(const TrayInTheMiddle&) = delete;
-    TrayInTheMiddle& operator=(const TrayInTheMiddle&) = delete;
+    MovedTray(const MovedTray&) = delete;
+    MovedTray& operator=(const MovedTray&) = delete;
     bool Placed() const {
         const RECT r = WindowRect(tray);
-        return tray && r.left == Left && r.top == Top;
+        return tray && r.left == place.x && r.top == place.y;
     }
 
 private:
     HWND tray;
+    POINT place;
     RECT original = {};
 };
 
@@ -135,7 +136,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartReady());
         if (layout == Layout::Tray) {
             ASSERT_TRUE(WaitFor([] { return TrayWindow() != nullptr; }, 10000));
-            placed = std::make_unique<TrayInTheMiddle>();
+            placed = std::make_unique<MovedTray>();
             ASSERT_TRUE(placed->Placed());
         } else {
             ASSERT_TRUE(WaitFor(InFallback, 10000)) << "the minimised main window stands in";
@@ -195,7 +196,7 @@ protected:
 
     Layout layout = Layout::Tray;
     std::unique_ptr<RefusingShell> refusing;
-    std::unique_ptr<TrayInTheMiddle> placed;
+    std::unique_ptr<MovedTray> placed;
     int menuHeight = 0;
 };
 
@@ -304,7 +305,7 @@ TEST_F(Menu, TheMenuIsBuiltOnceAndKeptWhenTheTrayBoxIsToggled) {
             // placement goes first: it puts the window back where it found it.)
             ASSERT_TRUE(WaitFor([] { return TrayWindow() != nullptr; }, 10000));
             placed.reset();
-            placed = std::make_unique<TrayInTheMiddle>();
+            placed = std::make_unique<MovedTray>();
         }
         for (int opening = 0; opening < 2; ++opening) {
             const HWND menu = OpenProgramMenu();
@@ -316,8 +317,8 @@ TEST_F(Menu, TheMenuIsBuiltOnceAndKeptWhenTheTrayBoxIsToggled) {
     }
 }
 
-// Either button's press on the icon opens the menu with its bottom-right
-// corner at the pointer.
+// Either button's press on the icon (in the bottom-right quarter of the
+// screen) opens the menu with its bottom-right corner at the pointer.
 TEST_F(Menu, APressOnTheIconOpensTheMenuWithItsCornerAtThePointer) {
     ASSERT_NO_FATAL_FAILURE(StartIn(Layout::Tray));
     for (const Button button : {Button::Right, Button::Left}) {
@@ -327,6 +328,48 @@ TEST_F(Menu, APressOnTheIconOpensTheMenuWithItsCornerAtThePointer) {
         const RECT r = WindowRect(OpenMenu());
         EXPECT_EQ(pointer.x, r.right);
         EXPECT_EQ(pointer.y, r.bottom);
+        PressKey(VK_ESCAPE);
+        ASSERT_TRUE(WaitMenuGone());
+    }
+}
+
+// Wherever the tray is, the menu opens from the pointer towards the middle
+// of the screen, whole inside the work area: with the tray in the top-left
+// corner (where Wine puts it) down and to the right, in the bottom-right
+// corner up and to the left, and so on.
+TEST_F(Menu, TheMenuOpensTowardsTheMiddleFromATrayInEachCorner) {
+    ASSERT_NO_FATAL_FAILURE(StartIn(Layout::Tray));
+    RECT work = {};
+    ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
+    const RECT tray = WindowRect(TrayWindow());
+    const int width = tray.right - tray.left;
+    const int height = tray.bottom - tray.top;
+    struct Corner {
+        const char* name;
+        POINT trayAt;
+        bool right;   // the menu lies left of the pointer
+        bool bottom;  // the menu lies above the pointer
+    };
+    const Corner corners[] = {
+        {"top left", {work.left, work.top}, false, false},
+        {"top right", {work.right - width, work.top}, true, false},
+        {"bottom left", {work.left, work.bottom - height}, false, true},
+        {"bottom right", {work.right - width, work.bottom - height}, true, true},
+    };
+    for (const Corner& corner : corners) {
+        SCOPED_TRACE(corner.name);
+        placed.reset();
+        placed = std::make_unique<MovedTray>(corner.trayAt);
+        ASSERT_TRUE(placed->Placed());
+        ASSERT_TRUE(OpenTrayMenu(Button::Right));
+        const POINT pointer = TrayIconPoint();
+        const RECT r = WindowRect(OpenMenu());
+        EXPECT_EQ(pointer.x, corner.right ? r.right : r.left);
+        EXPECT_EQ(pointer.y, corner.bottom ? r.bottom : r.top);
+        EXPECT_GE(r.left, work.left);
+        EXPECT_GE(r.top, work.top);
+        EXPECT_LE(r.right, work.right);
+        EXPECT_LE(r.bottom, work.bottom);
         PressKey(VK_ESCAPE);
         ASSERT_TRUE(WaitMenuGone());
     }

@@ -4,7 +4,8 @@
 // WM_USER and WM_APP ranges, even a WM_DESTROY), with no pointer in any of
 // them: the program keeps answering, no window of it changes size or shows
 // that should not, and the orderly shutdown afterwards ends it promptly
-// with code 0. Close requests are left out: they are the shutdown.
+// with code 0. Close requests are left out: they are the shutdown. And
+// floods of the kinds that once queued work, with the close behind them.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -204,6 +205,51 @@ TEST_F(StrayMessages, AStormToEveryWindowBreaksNothing) {
     EXPECT_LE(end.endedAfterMs, ShutdownBound) << "the orderly shutdown afterwards ends it promptly";
     EXPECT_FALSE(end.creatureShownAfterMain);
     std::printf("  the orderly shutdown afterwards ended it after %lld ms\n", end.endedAfterMs);
+}
+
+// Floods of the two kinds of stray message that once queued work: timer
+// messages of every id to the creature windows (each made a creature hide
+// and show itself at the bottom: two window moves) and TaskbarCreated to the
+// main window (each looked up the icon view and asked the shell about the
+// icon). Twenty creatures at Interval 1 keep the main thread busy with their
+// moves meanwhile. The close request comes behind the whole flood, and the
+// orderly shutdown still ends the program within the stress suite's bound
+// for a shutdown: the flood costs next to nothing to work through (seen
+// here: 1 to 4 s, most of it the creatures' moves served meanwhile; when
+// each of these messages still queued work, the program was still working
+// through the short form's flood after 30 s).
+TEST_F(StrayMessages, FloodsOfTimerMessagesAndTaskbarCreatedDelayNoShutdown) {
+    PutDword("NumberOfScurrik", 20);
+    PutDword("Interval", 1);
+    ASSERT_NO_FATAL_FAILURE(StartReady());
+    ASSERT_TRUE(WaitFor([] { return VisibleCreatures().size() >= 10; }, 60000));
+    const HWND main = MainWindow();
+    std::vector<HWND> creatures;
+    for (int i = 0; i < 20; ++i) creatures.push_back(CreatureWindow(i));
+    const UINT taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
+
+    Sequence sequence(18);
+    const int total = ByForm(6000, 12000);
+    int posted = 0;
+    for (int i = 0; i < total; ++i) {
+        const bool timer = (i & 1) == 0;
+        const HWND target = timer ? creatures[sequence.Next(20)] : main;
+        const BOOL ok = timer ? PostMessageA(target, WM_TIMER, sequence.Next(6), 0)
+                              : PostMessageA(target, taskbarCreated, 0, 0);
+        if (ok) ++posted;
+        if (i % 40 == 39) Pause(10);
+    }
+    EXPECT_EQ(total, posted);
+    ASSERT_TRUE(program.Running());
+
+    const Shutdown end = WatchShutdown(program, [main] { PostMessageA(main, WM_COMMAND, SC_CLOSE, 0); });
+    EXPECT_EQ(0, end.exitCode);
+    EXPECT_GE(end.endedAfterMs, 0);
+    EXPECT_LE(end.endedAfterMs, ShutdownBoundMs) << "the flood ahead of the close held it up";
+    EXPECT_FALSE(end.creatureShownAfterMain);
+    std::printf("Floods: %d timer and TaskbarCreated messages posted; the shutdown behind them "
+                "ended it after %lld ms\n",
+                posted, end.endedAfterMs);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ void Log(Event::Kind kind, int record) {
 // The one fake tray alive; this thread only.
 struct TrayState {
     bool accepting = false;
+    bool late = false;
     bool holds = false;
     int adds = 0;
     int modifies = 0;
@@ -36,7 +37,7 @@ LRESULT CALLBACK FakeTrayProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         Log(Event::Kind::TrayAdd, -1);
         if (!tray.accepting || tray.holds) return FALSE;
         tray.holds = true;
-        return TRUE;
+        return tray.late ? FALSE : TRUE;
     case NIM_MODIFY:
         ++tray.modifies;
         Log(Event::Kind::TrayModify, -1);
@@ -95,6 +96,10 @@ FakeTray::~FakeTray() {
 
 void FakeTray::Accept(bool accepting) {
     tray.accepting = accepting;
+}
+
+void FakeTray::AnswerLate(bool late) {
+    tray.late = late;
 }
 
 void FakeTray::Restart(bool accepting) {

@@ -29,6 +29,9 @@ public:
     FakeTray& operator=(const FakeTray&) = delete;
 
     void Accept(bool accepting);
+    // A shell too busy to answer in time: it adds the icon but the request
+    // reports failure, as Shell_NotifyIcon does when it gives up waiting.
+    void AnswerLate(bool late);
     // A shell that has restarted holds no icon.
     void Restart(bool accepting);
     bool Holds() const;

@@ -51,7 +51,7 @@ protected:
     bool OnScreen(HWND window) const { return WhollyOnMonitors(Rect(window), monitors); }
 
     RECT desktop = {};
-    std::vector<MonitorArea> monitors;
+    MonitorList monitors;
 };
 
 TEST_F(DesktopChange, BringsThePropsBackWithTheirPositionsWhereTheirWindowsStand) {

@@ -10,6 +10,7 @@
 #include "AppTestSupport.h"
 #include "app/Shell.h"
 #include "app/Tray.h"
+#include "platform/Clock.h"
 #include "res/resource.h"
 
 namespace {
@@ -105,6 +106,75 @@ TEST(TrayIcon, ThroughAShellThatStartsLateAndOneThatRestarts) {
     RemoveTray();
     EXPECT_FALSE(shell.Holds());
     ExpectTrayLayout();  // the menu keeps its customisation
+}
+
+// A shell busy at log-on may add the icon and still report the add as
+// failed. The program takes the icon that the shell holds as added at its
+// next retry, instead of asking again against it (which fails) until the
+// retries run out and the fall-back stays.
+TEST(TrayIcon, AnAddReportedAsFailedThatTheShellMadeIsTakenAsAdded) {
+    PrepareMainWindow();
+    RemoveTray();
+    FakeTray shell(true);
+    shell.AnswerLate(true);
+    ShowTray();
+    ASSERT_TRUE(InFallback());
+    ASSERT_TRUE(shell.Holds());
+    ASSERT_TRUE(PumpUntil([] { return IconShown(); })) << "the next retry finds the icon there";
+    EXPECT_EQ(1, shell.Requests(Event::Kind::TrayAdd)) << "no add against the icon that is there";
+    ExpectTrayLayout();
+    RemoveTray();
+    EXPECT_FALSE(shell.Holds());
+}
+
+// An icon that an add reported as failed may be there all the same; the
+// program deletes it as it ends, also from the fall-back, or it would stay in
+// the tray until the pointer passed over it.
+TEST(TrayIcon, AnIconLeftByAnAddReportedAsFailedGoesAtTheEnd) {
+    PrepareMainWindow();
+    RemoveTray();
+    FakeTray shell(true);
+    shell.AnswerLate(true);
+    ShowTray();
+    ASSERT_TRUE(InFallback());
+    ASSERT_TRUE(shell.Holds());
+    RemoveTray();
+    EXPECT_FALSE(shell.Holds());
+    EXPECT_FALSE(IsWindowVisible(MainWindow));
+}
+
+std::uint32_t frozenNow = 0;
+std::uint32_t FrozenClock() {
+    return frozenNow;
+}
+
+// A burst of TaskbarCreated (another program's flood, or a shell that
+// announces itself again and again) costs one look at the shell at once and
+// one at the end of the burst, not a lookup and a request to the shell each.
+// The clock stands still, so that the whole burst lies within the hold-off
+// however slowly it is sent.
+TEST(TrayIcon, ABurstOfTaskbarCreatedCostsOneLookAndOneMore) {
+    PrepareMainWindow();
+    RemoveTray();
+    FakeTray shell(true);
+    ShowTray();
+    ASSERT_TRUE(IconShown());
+    frozenNow = GetTickCount() + 100000;
+    SetTickSource(FrozenClock);
+    static int modifiesBefore = 0;
+    static const FakeTray* tray = nullptr;
+    tray = &shell;
+    modifiesBefore = shell.Requests(Event::Kind::TrayModify);
+    const int adds = shell.Requests(Event::Kind::TrayAdd);
+    for (int i = 0; i < 1000; ++i) BroadcastTaskbarCreated();
+    EXPECT_EQ(modifiesBefore + 1, shell.Requests(Event::Kind::TrayModify))
+        << "the first is answered at once, the rest wait";
+    EXPECT_TRUE(PumpUntil([] { return tray->Requests(Event::Kind::TrayModify) == modifiesBefore + 2; }))
+        << "one more look at the end of the burst";
+    EXPECT_EQ(adds, shell.Requests(Event::Kind::TrayAdd));
+    EXPECT_TRUE(IconShown());
+    SetTickSource(nullptr);
+    RemoveTray();
 }
 
 }  // namespace

@@ -188,6 +188,34 @@ TEST_F(Placement, AfterTheShellRestartsACreatureUnderTheOldIconViewStaysUnder) {
     DestroyWindow(worker);
 }
 
+// At log-on the program may start, and the shell broadcast TaskbarCreated,
+// before the shell has made its desktop: the icon view looked up then is
+// none. A creature that flew over the windows still comes down on the
+// desktop that appears afterwards, its windows known by their classes.
+TEST_F(Placement, ACreatureLandsOnAShellDesktopThatAppearedAfterTheLookup) {
+    DesktopIconView = nullptr;
+    RefreshDesktopIconView();  // TaskbarCreated, the shell's desktop not made yet
+    ASSERT_EQ(nullptr, DesktopIconView.load());
+    settings.FlyOverWindow = 1;
+    for (const char* hostClass : {"Progman", "WorkerW"}) {
+        SCOPED_TRACE(hostClass);
+        Scurrik& c = Creature(0, 350, 250, true, ScurrikState::Walking, 2);
+        c.reference = AboveAllWindows();  // just landed
+        creatures[0]->Place(350, 250, 25, 25, HWND_TOPMOST);
+        PlaceAt(c, 350, 250, 2);
+        ASSERT_EQ(app->handle(), c.reference.Load());
+        ASSERT_TRUE(creatures[0]->Topmost());
+
+        StandInDesktop shell(hostClass, 100, 520, 150, 100);
+        ASSERT_EQ(shell.iconView, WindowFromPoint(POINT{105, 552}));
+        PlaceAt(c, 80, 540, 2);  // the point ahead, (105, 552), on the new desktop
+        EXPECT_TRUE(IsBelowWindows(c.reference.Load()));
+        EXPECT_FALSE(creatures[0]->Topmost()) << "it stays above every window";
+        PlaceAt(c, 350, 250, 2);
+        EXPECT_TRUE(IsBelow(Own(), app->handle()));
+    }
+}
+
 TEST_F(Placement, OnceAboveItReturnsByTheWindowAheadWhenNotFlyingOver) {
     struct {
         const char* name;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "SimWorld.h"
+#include "platform/PointWindow.h"
 
 namespace {
 
@@ -193,6 +194,69 @@ TEST_F(Probing, OverAnotherCreatureNearTheBreadCountsAsAtTheBread) {
         creatures[1]->Place(400, 300, 25, 25, HWND_TOP);  // over head, tail and centre
         EXPECT_EQ(dc.expected, c.Probe());
     }
+}
+
+// What the window manager reports at the probe points, for the seam: the
+// head (or the centre) and the tail of the creature at (400, 300) heading
+// right, and no window elsewhere.
+HWND reportedAtHead = nullptr;
+HWND reportedAtTail = nullptr;
+HWND Reported(POINT p) {
+    if (p.y != 312) return nullptr;
+    if (p.x == 418 || p.x == 412) return reportedAtHead;
+    if (p.x == 407) return reportedAtTail;
+    return nullptr;
+}
+
+// With the shell running, a point on the bare desktop shows one of the
+// shell's desktop windows (the icon view, its host, the shell's window, the
+// wallpaper's "WorkerW"), never the desktop window, which only a desktop
+// without a shell (Wine's) shows. Each is as uncovered as the desktop
+// window, also before the icon view has been looked up (at log-on), and
+// whichever shell window hosts the view. The windows reported at the points
+// come through the seam; the windows themselves are real, of the test
+// thread, with the shell's classes.
+TEST_F(Probing, TheShellsDesktopWindowsAreUncovered) {
+    StandInDesktop progman("Progman", 0, 0, 200, 100);
+    StandInDesktop worker("WorkerW", 0, 100, 200, 100);
+    StandInDesktop wallpaper("WorkerW", 0, 200, 200, 100);
+    DestroyWindow(wallpaper.defView);  // a bare "WorkerW"
+    SetPointWindowSource(Reported);
+    struct Case {
+        const char* name;
+        HWND shown;
+        bool uncovered;
+    };
+    const Case cases[] = {
+        {"the desktop window", GetDesktopWindow(), true},
+        {"the icon view", progman.iconView, true},
+        {"the icon view's host (icons hidden)", progman.defView, true},
+        {"the shell's \"Progman\" window", progman.host, true},
+        {"the icon view in a \"WorkerW\"", worker.iconView, true},
+        {"the wallpaper's bare \"WorkerW\"", wallpaper.host, true},
+        {"an application window", app->handle(), false},
+        {"a child of an application window", child->handle(), false},
+    };
+    for (HWND cached : {HWND{nullptr}, progman.iconView}) {
+        SCOPED_TRACE(cached ? "icon view looked up" : "no icon view looked up yet");
+        DesktopIconView = cached;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            Scurrik& creature = Creature(0, 400, 300, true, ScurrikState::Walking, 2);
+            const ProbeResult expected = c.uncovered ? ProbeResult::Open : ProbeResult::Covered;
+            settings.ActiveBehindWnd = 0;
+            reportedAtHead = c.shown;
+            reportedAtTail = app2->handle();
+            EXPECT_EQ(expected, creature.Probe()) << "at the head, the tail covered";
+            reportedAtHead = app2->handle();
+            reportedAtTail = c.shown;
+            EXPECT_EQ(expected, creature.Probe()) << "at the tail, the head covered";
+            settings.ActiveBehindWnd = 1;
+            reportedAtHead = c.shown;
+            EXPECT_EQ(expected, creature.Probe()) << "at the centre";
+        }
+    }
+    SetPointWindowSource(nullptr);
 }
 
 TEST_F(Probing, DistanceToBreadIsBetweenWindowCentres) {

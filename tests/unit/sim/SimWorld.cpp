@@ -380,3 +380,33 @@ std::unique_ptr<TestWindow> SimWorld::MakeApp(int x, int y, int width, int heigh
     app->Place(x, y, width, height, HWND_TOP);
     return app;
 }
+
+namespace {
+
+HWND MakeShellWindow(const char* className, DWORD style, int x, int y, int width, int height,
+                     HWND parent) {
+    WNDCLASSA c = {};
+    if (!GetClassInfoA(GetModuleHandleA(nullptr), className, &c) &&
+        !GetClassInfoA(nullptr, className, &c)) {
+        c = WNDCLASSA{};
+        c.lpfnWndProc = DefWindowProcA;
+        c.hInstance = GetModuleHandleA(nullptr);
+        c.lpszClassName = className;
+        RegisterClassA(&c);
+    }
+    return CreateWindowExA(0, className, "", style, x, y, width, height, parent, nullptr,
+                           GetModuleHandleA(nullptr), nullptr);
+}
+
+}  // namespace
+
+StandInDesktop::StandInDesktop(const char* hostClass, int x, int y, int width, int height) {
+    host = MakeShellWindow(hostClass, WS_POPUP, x, y, width, height, nullptr);
+    defView = MakeShellWindow("SHELLDLL_DefView", WS_CHILD | WS_VISIBLE, 0, 0, width, height, host);
+    iconView = MakeShellWindow("SysListView32", WS_CHILD | WS_VISIBLE, 0, 0, width, height, defView);
+    SetWindowPos(host, HWND_BOTTOM, x, y, width, height, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+}
+
+StandInDesktop::~StandInDesktop() {
+    DestroyWindow(host);
+}

@@ -76,6 +76,22 @@ private:
     HWND window = nullptr;
 };
 
+// A stand-in for the shell's desktop, windows of the test thread with the
+// shell's classes: a top-level "Progman" (or "WorkerW") window over a
+// rectangle, its "SHELLDLL_DefView" child and, in that, the icon view
+// ("SysListView32"), each over the whole rectangle, shown at the bottom of
+// the z-order. Optionally a bare "WorkerW" window (the wallpaper behind).
+struct StandInDesktop {
+    StandInDesktop(const char* hostClass, int x, int y, int width, int height);
+    ~StandInDesktop();
+    StandInDesktop(const StandInDesktop&) = delete;
+    StandInDesktop& operator=(const StandInDesktop&) = delete;
+
+    HWND host = nullptr;
+    HWND defView = nullptr;
+    HWND iconView = nullptr;
+};
+
 // Readable names in failure messages.
 void PrintTo(ScurrikState state, std::ostream* out);
 void PrintTo(Fate fate, std::ostream* out);

@@ -13,6 +13,7 @@
 #include "sim/World.h"
 #include "ui/ScurrikWindow.h"
 #include "ui/Sprites.h"
+#include "unit/SystemCommandWatch.h"
 
 namespace {
 
@@ -347,6 +348,51 @@ TEST_F(CreatureWindow, TheRepaintAfterASettingsChangeBringsBackNoCreatureThatHas
         EXPECT_FALSE(IsWindowVisible(window)) << "it stays hidden";
         EXPECT_FALSE(KillTimer(window, 1));
         ShowWindow(window, SW_HIDE);
+    }
+}
+
+// A timer message that another program posts, of whatever id, while the
+// window's own repaint timer does not run, leaves the creature where it is in
+// the z-order: no hide and show at the bottom for each of a flood of them.
+TEST_F(CreatureWindow, AStrayTimerMessageDoesNothing) {
+    const HWND other = CreateWindowExA(WS_EX_TOOLWINDOW, "Static", "", WS_POPUP, 100, 100, 25, 25,
+                                       nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(nullptr, other);
+    record->state.Exchange(ScurrikState::Walking);
+    for (WPARAM id : {0u, 1u, 2u, 5u, 0xFFFFu}) {
+        SCOPED_TRACE(id);
+        SetWindowPos(other, HWND_TOP, 0, 0, 0, 0,
+                     SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        SetWindowPos(window, HWND_TOP, 0, 0, 0, 0,
+                     SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        ASSERT_EQ(window, GetWindow(other, GW_HWNDPREV));
+        SendMessageA(window, WM_TIMER, id, 0);
+        EXPECT_EQ(window, GetWindow(other, GW_HWNDPREV)) << "the creature went to the bottom";
+        EXPECT_TRUE(IsWindowVisible(window));
+    }
+    ShowWindow(window, SW_HIDE);
+    DestroyWindow(other);
+}
+
+// The system's own commands go on to default processing; only what would
+// move, size, minimise, maximise or restore the creature, or open its menu,
+// is ignored.
+TEST_F(CreatureWindow, OnlyTheCommandsThatActOnTheCreatureAreIgnored) {
+    SystemCommandWatch watch;
+    ASSERT_TRUE(watch.Installed());
+    struct {
+        WPARAM command;
+        LPARAM lParam;
+        bool passed;
+    } const cases[] = {
+        {SC_SCREENSAVE, 0, true}, {SC_MONITORPOWER, 2, true}, {SC_TASKLIST, 0, true},
+        {SC_HOTKEY, 0, true},     {SC_MOVE, 0, false},        {SC_SIZE, 0, false},
+        {SC_MINIMIZE, 0, false},  {SC_MAXIMIZE, 0, false},    {SC_RESTORE, 0, false},
+        {SC_KEYMENU, ' ', false}, {SC_MOUSEMENU, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        EXPECT_EQ(c.passed, watch.ReachesDefault(window, c.command, c.lParam));
     }
 }
 

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
-
 #include "ui/MonitorFit.h"
 
 namespace {
@@ -27,7 +25,7 @@ RECT Box(LONG x, LONG y, LONG size) {
 
 struct FitCase {
     const char* name;
-    std::vector<MonitorArea> monitors;
+    MonitorList monitors;
     RECT window;
     POINT expected;
 };
@@ -80,8 +78,8 @@ TEST(WhereItGoesBack, ByLayout) {
 }
 
 TEST(WhollyOnMonitors, EveryCornerOnSomeMonitor) {
-    const std::vector<MonitorArea> layout = {Monitor(RECT{0, 0, 640, 480}, true),
-                                             Monitor(RECT{640, 0, 1040, 300})};
+    const MonitorList layout = {Monitor(RECT{0, 0, 640, 480}, true),
+                                Monitor(RECT{640, 0, 1040, 300})};
     EXPECT_TRUE(WhollyOnMonitors(Box(620, 100, 25), layout)) << "across the seam";
     EXPECT_FALSE(WhollyOnMonitors(Box(620, 290, 25), layout)) << "a corner in the gap below the smaller";
     EXPECT_TRUE(WhollyOnMonitors(Box(615, 455, 25), layout)) << "the last pixels of the primary";
@@ -89,13 +87,13 @@ TEST(WhollyOnMonitors, EveryCornerOnSomeMonitor) {
 }
 
 TEST(CurrentMonitors, TheTestDisplayIsOnePrimaryMonitorAtTheOrigin) {
-    const std::vector<MonitorArea> monitors = CurrentMonitors();
-    ASSERT_EQ(1u, monitors.size());
-    EXPECT_TRUE(monitors[0].primary);
-    EXPECT_EQ(0, monitors[0].monitor.left);
-    EXPECT_EQ(0, monitors[0].monitor.top);
-    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), monitors[0].monitor.right);
-    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), monitors[0].monitor.bottom);
+    const MonitorList monitors = CurrentMonitors();
+    ASSERT_EQ(1, monitors.count);
+    EXPECT_TRUE(monitors.area[0].primary);
+    EXPECT_EQ(0, monitors.area[0].monitor.left);
+    EXPECT_EQ(0, monitors.area[0].monitor.top);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), monitors.area[0].monitor.right);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), monitors.area[0].monitor.bottom);
 }
 
 }  // namespace

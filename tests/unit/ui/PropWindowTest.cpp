@@ -9,6 +9,7 @@
 #include "platform/Random.h"
 #include "sim/World.h"
 #include "ui/PropWindows.h"
+#include "unit/SystemCommandWatch.h"
 
 namespace {
 
@@ -234,6 +235,31 @@ TEST_F(Props, SystemCommandsFromElsewhereLeaveThePropsAsTheyAre) {
         }
         EXPECT_EQ(MA_NOACTIVATE, SendMessageA(prop, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(prop),
                                               MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)));
+    }
+}
+
+// The system's own commands are not the props' to swallow: the screen
+// saver, the monitor's power saving and the task list go on to default
+// processing; only what would move, size, minimise, maximise or restore a
+// prop, or open its menu, is ignored. The creature windows answer alike.
+TEST_F(Props, OnlyTheCommandsThatActOnThePropAreIgnored) {
+    SystemCommandWatch watch;
+    ASSERT_TRUE(watch.Installed());
+    struct {
+        WPARAM command;
+        LPARAM lParam;
+        bool passed;
+    } const cases[] = {
+        {SC_SCREENSAVE, 0, true}, {SC_MONITORPOWER, 2, true}, {SC_TASKLIST, 0, true},
+        {SC_HOTKEY, 0, true},     {SC_MOVE, 0, false},        {SC_SIZE, 0, false},
+        {SC_MINIMIZE, 0, false},  {SC_MAXIMIZE, 0, false},    {SC_RESTORE, 0, false},
+        {SC_KEYMENU, ' ', false}, {SC_MOUSEMENU, 0, false},
+    };
+    for (HWND prop : {EggWindow, BreadWindow}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.command);
+            EXPECT_EQ(c.passed, watch.ReachesDefault(prop, c.command, c.lParam));
+        }
     }
 }
 
