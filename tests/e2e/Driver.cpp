@@ -249,12 +249,34 @@ bool Topmost(HWND window) {
     return (GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
 }
 
-int ZIndex(HWND window) {
-    int index = 0;
-    for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT), ++index) {
-        if (w == window) return index;
+namespace {
+
+struct ZSearch {
+    HWND window;
+    int index;
+    int found;
+};
+
+BOOL CALLBACK CountToWindow(HWND w, LPARAM data) {
+    ZSearch& search = *reinterpret_cast<ZSearch*>(data);
+    if (w == search.window) {
+        search.found = search.index;
+        return FALSE;
     }
-    return -1;
+    ++search.index;
+    return TRUE;
+}
+
+}  // namespace
+
+// From one list of the top-level windows, taken at once: a walk with
+// GW_HWNDNEXT loses its way when a window it stands on is restacked
+// meanwhile (every creature goes to the bottom at each of its moves), and
+// then misses the window it looks for.
+int ZIndex(HWND window) {
+    ZSearch search = {window, 0, -1};
+    EnumWindows(CountToWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 std::vector<int> VisibleCreatures() {
