@@ -140,8 +140,25 @@ TEST_P(DisplayScale, WindowsHaveTheSizeOfTheFactorAndShowTheArtByWholePixels) {
     PutText("FlyOverWindow", "No");
     ASSERT_NO_FATAL_FAILURE(StartReady());
 
-    const RECT egg = WindowRect(EggWindow());
-    const RECT bread = WindowRect(BreadWindow());
+    RECT egg = WindowRect(EggWindow());
+    RECT bread = WindowRect(BreadWindow());
+    // The props lie where the program's random draws put them. Where they
+    // lie on each other (or nearly), the bread is dragged clear first, so
+    // that each can be pictured whole and the desktop sampled beside them.
+    const auto apart = [&] {
+        egg = WindowRect(EggWindow());
+        bread = WindowRect(BreadWindow());
+        RECT around = egg;
+        InflateRect(&around, 8 * n, 8 * n);
+        RECT overlap = {};
+        return !IntersectRect(&overlap, &around, &bread);
+    };
+    if (!apart()) {
+        const POINT from = {(bread.left + bread.right) / 2, (bread.top + bread.bottom) / 2};
+        const LONG shift = from.x < GetSystemMetrics(SM_CXSCREEN) / 2 ? 120 * n : -120 * n;
+        Drag(from, POINT{from.x + shift, from.y});
+        ASSERT_TRUE(WaitFor(apart, 10000)) << "the props dragged apart";
+    }
     EXPECT_EQ(16 * n, egg.right - egg.left);
     EXPECT_EQ(16 * n, egg.bottom - egg.top);
     EXPECT_EQ(23 * n, bread.right - bread.left);
