@@ -18,19 +18,7 @@ program="$tree/bin/Scurrik.exe"
 rm -rf "$scratch"
 mkdir -p "$source_copy"
 
-passed=0
-failed=0
-check() {
-  local name="$1"
-  shift
-  if "$@"; then
-    echo "ok - $name"
-    passed=$((passed + 1))
-  else
-    echo "not ok - $name"
-    failed=$((failed + 1))
-  fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../session/check.sh"
 
 # What the program needs, without the tests and benchmarks: a copy, so that
 # the touches never reach the sources or a build of them.

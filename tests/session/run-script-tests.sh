@@ -116,19 +116,7 @@ mkdir -p "$scratch"
 unset WINEPREFIX WINE_SESSION_PREFIX SCURRIK_SESSION SCURRIK_TEST_SECONDS SCURRIK_SESSION_DIR
 export SCURRIK_BUILD="$build" SCURRIK_SESSIONS="$scratch/sessions"
 
-passed=0
-failed=0
-check() {
-  local name="$1"
-  shift
-  if "$@"; then
-    echo "ok - $name"
-    passed=$((passed + 1))
-  else
-    echo "not ok - $name"
-    failed=$((failed + 1))
-  fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/check.sh"
 has() { grep -qE -- "$2" "$1" || { echo "    no line matching '$2' in $1:"; sed 's/^/    | /' "$1"; return 1; }; }
 
 # ---- on a display: each case in a session of its own, with run.sh's prefix

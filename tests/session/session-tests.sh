@@ -30,19 +30,7 @@ unset WINEPREFIX WINE_SESSION_PREFIX SCURRIK_SESSION SCURRIK_TEST_SECONDS SCURRI
   SCURRIK_LOGPIXELS SCURRIK_SCREEN
 export SCURRIK_BUILD="$build" SCURRIK_SESSIONS="$sessions"
 
-passed=0
-failed=0
-check() {
-  local name="$1"
-  shift
-  if "$@"; then
-    echo "ok - $name"
-    passed=$((passed + 1))
-  else
-    echo "not ok - $name"
-    failed=$((failed + 1))
-  fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/check.sh"
 
 # Processes of the sessions under $sessions, their watchdogs included.
 leftovers() {

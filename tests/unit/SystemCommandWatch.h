@@ -48,3 +48,18 @@ private:
 
     HHOOK hook = nullptr;
 };
+
+// What a creature or prop window answers to each system command: the
+// system's own go on to default processing; what would move, size,
+// minimise, maximise or restore the window, or open its menu, is ignored.
+struct GuestCommandCase {
+    WPARAM command;
+    LPARAM lParam;
+    bool passed;
+};
+inline constexpr GuestCommandCase GuestCommandCases[] = {
+    {SC_SCREENSAVE, 0, true}, {SC_MONITORPOWER, 2, true}, {SC_TASKLIST, 0, true},
+    {SC_HOTKEY, 0, true},     {SC_MOVE, 0, false},        {SC_SIZE, 0, false},
+    {SC_MINIMIZE, 0, false},  {SC_MAXIMIZE, 0, false},    {SC_RESTORE, 0, false},
+    {SC_KEYMENU, ' ', false}, {SC_MOUSEMENU, 0, false},
+};

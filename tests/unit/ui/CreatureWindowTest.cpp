@@ -380,17 +380,7 @@ TEST_F(CreatureWindow, AStrayTimerMessageDoesNothing) {
 TEST_F(CreatureWindow, OnlyTheCommandsThatActOnTheCreatureAreIgnored) {
     SystemCommandWatch watch;
     ASSERT_TRUE(watch.Installed());
-    struct {
-        WPARAM command;
-        LPARAM lParam;
-        bool passed;
-    } const cases[] = {
-        {SC_SCREENSAVE, 0, true}, {SC_MONITORPOWER, 2, true}, {SC_TASKLIST, 0, true},
-        {SC_HOTKEY, 0, true},     {SC_MOVE, 0, false},        {SC_SIZE, 0, false},
-        {SC_MINIMIZE, 0, false},  {SC_MAXIMIZE, 0, false},    {SC_RESTORE, 0, false},
-        {SC_KEYMENU, ' ', false}, {SC_MOUSEMENU, 0, false},
-    };
-    for (const auto& c : cases) {
+    for (const GuestCommandCase& c : GuestCommandCases) {
         SCOPED_TRACE(c.command);
         EXPECT_EQ(c.passed, watch.ReachesDefault(window, c.command, c.lParam));
     }

@@ -245,18 +245,8 @@ TEST_F(Props, SystemCommandsFromElsewhereLeaveThePropsAsTheyAre) {
 TEST_F(Props, OnlyTheCommandsThatActOnThePropAreIgnored) {
     SystemCommandWatch watch;
     ASSERT_TRUE(watch.Installed());
-    struct {
-        WPARAM command;
-        LPARAM lParam;
-        bool passed;
-    } const cases[] = {
-        {SC_SCREENSAVE, 0, true}, {SC_MONITORPOWER, 2, true}, {SC_TASKLIST, 0, true},
-        {SC_HOTKEY, 0, true},     {SC_MOVE, 0, false},        {SC_SIZE, 0, false},
-        {SC_MINIMIZE, 0, false},  {SC_MAXIMIZE, 0, false},    {SC_RESTORE, 0, false},
-        {SC_KEYMENU, ' ', false}, {SC_MOUSEMENU, 0, false},
-    };
     for (HWND prop : {EggWindow, BreadWindow}) {
-        for (const auto& c : cases) {
+        for (const GuestCommandCase& c : GuestCommandCases) {
             SCOPED_TRACE(c.command);
             EXPECT_EQ(c.passed, watch.ReachesDefault(prop, c.command, c.lParam));
         }
