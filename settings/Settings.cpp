@@ -87,6 +87,8 @@ void LoadSettings() {
     settings.Adult = 0;
     settings.Draw = 0;
     settings.FlyOverWindow = 0;
+    settings.HideHotkey = DefaultHideHotkey;
+    settings.HideFromCapture = 0;
 
     KeyHolder key;
     if (RegOpenKeyExA(HKEY_CURRENT_USER, SettingsKey, 0, KEY_READ, key.Out()) != ERROR_SUCCESS) {

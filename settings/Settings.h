@@ -1,5 +1,6 @@
-// The nine process-wide settings, each named after its registry value, and
-// their store under HKEY_CURRENT_USER.
+// The process-wide settings, each named after its registry value, and their
+// store under HKEY_CURRENT_USER: the nine of the first release and the
+// hotkey and capture choices added later.
 //
 // Written on the main thread only (LoadSettings at start-up, before any
 // worker exists; the settings dialog later); read by every creature worker
@@ -22,6 +23,11 @@ struct Settings {
     Relaxed<std::uint32_t> Adult;            // hatch already grown
     Relaxed<std::uint32_t> Draw;             // full repaint on every move
     Relaxed<std::uint32_t> FlyOverWindow;    // fliers pass over all windows
+    // The hotkey that hides and shows the herd, as the hotkey control gives
+    // it: the virtual key in the low byte, HOTKEYF_ flags in the next; 0 is
+    // none. Registered by the main window.
+    Relaxed<std::uint32_t> HideHotkey;
+    Relaxed<std::uint32_t> HideFromCapture;  // herd windows excluded from screen capture
 };
 
 extern Settings settings;
@@ -30,6 +36,8 @@ constexpr std::uint32_t DefaultInterval = 500;
 constexpr std::uint32_t DefaultNumberOfScurrik = 10;
 constexpr std::uint32_t DefaultSenseOfSmell = 5;
 constexpr std::uint32_t MaxNumberOfScurrik = 20;
+// Ctrl+Alt+Shift+F9: taken by neither Windows nor the common programs.
+constexpr std::uint32_t DefaultHideHotkey = 0x0700u | 0x78u;
 
 // The key under HKEY_CURRENT_USER.
 extern const char SettingsKey[];
