@@ -1,0 +1,6 @@
+#include "app/HideHotkey.h"
+
+bool ApplyHideHotkey(HWND mainWindow) {
+    (void)mainWindow;
+    return true;
+}
