@@ -45,10 +45,13 @@ void PostMark(HWND window, std::uint32_t mark) {
 
 }  // namespace
 
+// Nothing waits in a window that was just named.
 void WatchMainQueue(HWND window) {
     if (!reachedEvent) reachedEvent = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+    markReached = markPosted;
+    if (reachedEvent) SetEvent(reachedEvent);
     markPostedAt = TickNow();
-    if (reachedEvent) markWindow = window;
+    if (reachedEvent) markWindow = window;  // null: no marks, no holds
 }
 
 // A stray message of the same number from elsewhere only ends a hold early.

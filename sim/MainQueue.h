@@ -13,7 +13,7 @@
 constexpr UINT MainQueueMarkMsg = WM_USER + 8;
 
 // Marks go to this window; set once during start-up, before the first worker
-// starts. Until then (and in a program without one) no worker holds.
+// starts. Until then, and after a null window, no worker holds.
 void WatchMainQueue(HWND window);
 
 // Main thread, on MainQueueMarkMsg: the queue has caught up to that mark.
