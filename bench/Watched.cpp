@@ -18,6 +18,7 @@ struct Second {
     unsigned sentByOthers = 0; // messages that another thread sent
     unsigned moves = 0;        // WM_WINDOWPOSCHANGED: window moves, mostly the workers'
     unsigned longestWait = 0;  // ms a posted message waited, the longest
+    unsigned longestMessage = 0;  // which message that was
 };
 
 constexpr unsigned Seconds = 900;
@@ -38,8 +39,14 @@ LRESULT CALLBACK OnGetMessage(int code, WPARAM removed, LPARAM lParam) {
             ++second.paints;
         } else {
             ++second.posted;
-            const DWORD waited = GetTickCount() - message.time;
-            if (waited < 0x7FFFFFFF && waited > second.longestWait) second.longestWait = waited;
+            // A pointer move that the system makes up when a window moves
+            // under the pointer carries the time of the last real input, not
+            // of its making: moves are counted, but their waits are not.
+            const DWORD waited = message.message == WM_MOUSEMOVE ? 0 : GetTickCount() - message.time;
+            if (waited < 0x7FFFFFFF && waited > second.longestWait) {
+                second.longestWait = waited;
+                second.longestMessage = message.message;
+            }
         }
     }
     return CallNextHookEx(nullptr, code, removed, lParam);
@@ -65,9 +72,10 @@ void WriteWatch() {
     const DWORD last = (GetTickCount() - began) / 1000;
     for (DWORD s = 0; s <= last && s < Seconds; ++s) {
         const Second& second = seconds[s];
-        std::fprintf(file, "second=%lu posted=%u paints=%u sent=%u moves=%u longest_wait_ms=%u\n",
+        std::fprintf(file, "second=%lu posted=%u paints=%u sent=%u moves=%u longest_wait_ms=%u "
+                     "longest_message=0x%x\n",
                      static_cast<unsigned long>(s), second.posted, second.paints,
-                     second.sentByOthers, second.moves, second.longestWait);
+                     second.sentByOthers, second.moves, second.longestWait, second.longestMessage);
     }
     std::fclose(file);
 }
