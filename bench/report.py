@@ -226,26 +226,39 @@ def watch_summary(path):
 
 
 def flood_section(rows, out, targets):
-    floods = [r for r in rows if r["kind"] == "flood"]
+    floods = {r.get("run"): r for r in rows if r["kind"] == "flood"}
     if not floods:
         return
     out.append("Stray messages from another program (the stress suite's mix, never a close) "
                "posted to every window at 2000 a second for 20 s, then the tray menu's Close; "
-               "twenty creatures, beside the same herds without a flood, all at the same time:\n")
+               "twenty creatures, beside the same herds without a flood, all at the same time. "
+               "The Close is timed with the program itself; the counts come from the same herd "
+               "run by the program with a watch on its main thread (its hooks make each "
+               "message dearer), whose own Close is in brackets:\n")
     out.append("| herd | stray messages | handled a second | longest wait in the queue | "
-               "moves a second | Close carried out after |")
+               "window moves a second | Close carried out after |")
     out.append("|---|---|---|---|---|---|")
-    for r in sorted(floods, key=lambda r: (-number(r, "rate", 0), number(r, "interval", 0))):
-        posted = int(number(r, "posted", 0))
-        stray = f"{posted} ({int(number(r, 'rate', 0))} a second)" if posted else "none"
-        handled = r.get("handled_per_s", "?") if posted else "-"
-        out.append(f"| Interval {r.get('interval')} | {stray} | {handled} | "
-                   f"{r.get('longest_wait_ms', '?')} ms | {r.get('moves_per_s', '?')} | "
-                   f"{number(r, 'close_ms', -1):.0f} ms |")
-        if posted and r.get("interval") == "1":
-            close = number(r, "close_ms", -1)
-            targets.append(("Close within 3 s after the flood (Interval 1)", f"{close:.0f} ms",
-                            0 <= close < 3000))
+    for interval in ("1", "500"):
+        for flooded in (True, False):
+            watched = floods.get(f"watch-{'flood' if flooded else 'quiet'}-{interval}")
+            plain = floods.get(f"flood-{interval}") if flooded else None
+            if not watched and not plain:
+                continue
+            main = plain or watched
+            posted = int(number(main, "posted", 0))
+            stray = f"{posted} ({int(number(main, 'rate', 0))} a second)" if posted else "none"
+            w = watched or {}
+            handled = w.get("handled_per_s", "?") if flooded else "-"
+            close = number(plain, "close_ms", -1) if plain else None
+            own = number(w, "close_ms", -1)
+            close_text = (f"{close:.0f} ms ({own:.0f} ms)" if close is not None
+                          else f"({own:.0f} ms)")
+            out.append(f"| Interval {interval} | {stray} | {handled} | "
+                       f"{w.get('longest_wait_ms', '?')} ms | {w.get('moves_per_s', '?')} | "
+                       f"{close_text} |")
+            if flooded and interval == "1" and close is not None:
+                targets.append(("Close within 3 s after the flood (Interval 1)", f"{close:.0f} ms",
+                                0 <= close < 3000))
     out.append("")
 
 

@@ -143,14 +143,19 @@ done
 # ---- 6. A flood of stray messages from another program (the stress suite's
 # mix, never a close) at 2000 a second for 20 s, then the tray menu's Close,
 # with twenty creatures at Interval 1 and at 500, beside the same herds
-# without a flood; all four at the same time, each in its own session. The
-# program is the one with a watch on its main thread (ScurrikWatched.exe),
-# which writes per second the posted messages it handled and the longest
-# time one had waited in its queue.
+# without a flood; all at the same time, each in its own session. The Close
+# is timed with the program itself; the counts come from the same herds run
+# by the program with a watch on its main thread (ScurrikWatched.exe, whose
+# hooks cost the main thread a call to the server per message), which writes
+# per second the posted messages it handled, the longest time one had waited
+# in its queue and the window moves it served.
 flood_bench() {
-  local runs=(flood-1 flood-500 quiet-1 quiet-500) name pids=() i
-  declare -A flood_interval=([flood-1]=1 [flood-500]=500 [quiet-1]=1 [quiet-500]=500)
-  declare -A flood_rate=([flood-1]=2000 [flood-500]=2000 [quiet-1]=0 [quiet-500]=0)
+  local runs=(flood-1 flood-500 watch-flood-1 watch-flood-500 watch-quiet-1 watch-quiet-500)
+  local name pids=() i exe
+  declare -A flood_interval=([flood-1]=1 [flood-500]=500 [watch-flood-1]=1 [watch-flood-500]=500
+    [watch-quiet-1]=1 [watch-quiet-500]=500)
+  declare -A flood_rate=([flood-1]=2000 [flood-500]=2000 [watch-flood-1]=2000
+    [watch-flood-500]=2000 [watch-quiet-1]=0 [watch-quiet-500]=0)
   declare -A flood_pid
   log "flood: opening ${#runs[@]} sessions"
   for name in "${runs[@]}"; do
@@ -158,8 +163,10 @@ flood_bench() {
     probe "$name" herd-settings 20 "${flood_interval[$name]}" >/dev/null
   done
   for name in "${runs[@]}"; do
+    exe=Scurrik.exe
+    [[ "$name" == watch-* ]] && exe=ScurrikWatched.exe
     flood_pid[$name]="$(start_in "$name" env SCURRIK_WATCH="$(in_session "$name" winepath -w \
-      "$out/$name.watch" 2>/dev/null | tr -d '\r')" wine "$bin/ScurrikWatched.exe")"
+      "$out/$name.watch" 2>/dev/null | tr -d '\r')" wine "$bin/$exe")"
   done
   for name in "${runs[@]}"; do probe "$name" wait-herd 20 45 >/dev/null & pids+=($!); done
   wait "${pids[@]}" || true
@@ -170,13 +177,14 @@ flood_bench() {
   done
   wait "${pids[@]}" || true
   for name in "${runs[@]}"; do
-    # The program writes its watch as it ends.
+    # The watched program writes its watch as it ends.
     for ((i = 0; i < 100; ++i)); do
       [[ -d /proc/${flood_pid[$name]} ]] || break
       sleep 0.2
     done
-    record "$(cat "$out/$name.flood") run=$name interval=${flood_interval[$name]}" \
-      "$(python3 "$root/bench/report.py" --watch "$out/$name.watch" 2>/dev/null)"
+    local watch=""
+    [[ -f "$out/$name.watch" ]] && watch="$(python3 "$root/bench/report.py" --watch "$out/$name.watch")"
+    record "$(cat "$out/$name.flood") run=$name interval=${flood_interval[$name]} $watch"
     session_close "$name"
   done
 }
