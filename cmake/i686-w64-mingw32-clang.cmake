@@ -3,6 +3,14 @@
 # mingw-w64 headers and libraries, GCC's posix-thread libstdc++ (the one the
 # -posix g++ uses, so std::thread and std::mutex exist) and lld, and
 # binutils' windres for the resource scripts.
+#
+# What it makes is for the compiler's and the analyser's eyes only, not to
+# run: clang 14 and GCC 12 pass an empty class by value (the iterator tags
+# of libstdc++'s templates) differently on i686 Windows, GCC with a stack
+# slot for it and clang without, so a template instantiated by one and
+# called from code that the other compiled leaves the stack off by a word.
+# The clang-built test programs crash so at start-up, in GoogleTest's
+# std::string handling.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 
