@@ -41,6 +41,10 @@ const wchar_t HotkeyTakenText[] =
     L"此热键已被其他程序占用，现在不起作用，\r\n"
     L"请换一个热键。其他设置已保存。";
 const wchar_t HotkeyCaption[] = L"隐藏/显示热键";
+const wchar_t CaptureFailedText[] =
+    L"此系统未能把 Scurrik 排除在截图之外，\r\n"
+    L"截图和共享屏幕中仍会出现。";
+const wchar_t CaptureCaption[] = L"不出现在截图中";
 
 namespace {
 
@@ -210,7 +214,12 @@ void AcceptSettings() {
     ApplyCreatureCount();
     ApplyHideIcon(previousHideIcon);
     ApplyFeelHunger();
-    ApplyCaptureExclusion();
+    // The system may refuse although it offers the call (it reports an
+    // older build, or a window it cannot keep out): the user is told that
+    // the herd still shows.
+    if (!ApplyCaptureExclusion() && settings.HideFromCapture) {
+        MessageBoxW(SettingsDialog, CaptureFailedText, CaptureCaption, MB_OK | MB_ICONWARNING);
+    }
     ApplyStartAtLogon();
     ApplyHotkey();
     EndDialog(SettingsDialog, 1);
