@@ -214,9 +214,8 @@ void AcceptSettings() {
     ApplyCreatureCount();
     ApplyHideIcon(previousHideIcon);
     ApplyFeelHunger();
-    // The system may refuse although it offers the call (it reports an
-    // older build, or a window it cannot keep out): the user is told that
-    // the herd still shows.
+    // The system may refuse a window although it offers the call: the user
+    // is told that the herd still shows in captures.
     if (!ApplyCaptureExclusion() && settings.HideFromCapture) {
         MessageBoxW(SettingsDialog, CaptureFailedText, CaptureCaption, MB_OK | MB_ICONWARNING);
     }
