@@ -6,7 +6,6 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "app/Shell.h"
 
@@ -65,19 +64,26 @@ LRESULT CALLBACK OnCallWndProc(int code, WPARAM fromThisThread, LPARAM lParam) {
 }
 
 void WriteWatch() {
-    const char* path = std::getenv("SCURRIK_WATCH");
-    if (!path) return;
-    FILE* file = std::fopen(path, "w");
-    if (!file) return;
+    char path[MAX_PATH] = {};
+    const DWORD length = GetEnvironmentVariableA("SCURRIK_WATCH", path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return;
+    const HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
     const DWORD last = (GetTickCount() - began) / 1000;
     for (DWORD s = 0; s <= last && s < Seconds; ++s) {
         const Second& second = seconds[s];
-        std::fprintf(file, "second=%lu posted=%u paints=%u sent=%u moves=%u longest_wait_ms=%u "
-                     "longest_message=0x%x\n",
-                     static_cast<unsigned long>(s), second.posted, second.paints,
-                     second.sentByOthers, second.moves, second.longestWait, second.longestMessage);
+        char line[160];
+        const int n = std::snprintf(line, sizeof line,
+                                    "second=%lu posted=%u paints=%u sent=%u moves=%u "
+                                    "longest_wait_ms=%u longest_message=0x%x\n",
+                                    static_cast<unsigned long>(s), second.posted, second.paints,
+                                    second.sentByOthers, second.moves, second.longestWait,
+                                    second.longestMessage);
+        DWORD written = 0;
+        if (n > 0) WriteFile(file, line, static_cast<DWORD>(n), &written, nullptr);
     }
-    std::fclose(file);
+    CloseHandle(file);
 }
 
 }  // namespace
