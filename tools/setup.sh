@@ -3,7 +3,8 @@
 # machine: the i386 architecture, Wine with its 32-bit part, the mingw-w64
 # i686 cross compiler, CMake and Ninja, Xvfb, Xorg's dummy driver (two
 # monitors), the openbox window manager, the GoogleTest sources, a Chinese
-# font and the small X tools the tests and screenshots use.
+# font, the small X tools the tests and screenshots use, and zip and the MSI
+# tools that the release is made with.
 # Does nothing when everything is present already; a package installation
 # that hangs is cut off (apt-get update after 3 minutes, the installation
 # after 10 in all).
@@ -16,6 +17,7 @@ packages=(
   xvfb x11-utils x11-xserver-utils xdotool imagemagick icoutils
   fonts-wqy-microhei
   python3
+  zip unzip msitools wixl
 )
 # The test sessions' X servers and window manager, without what they
 # recommend (a login manager, Qt, a configuration tool): none of it is used.
