@@ -71,6 +71,10 @@ product="$(guid "scurrik:product:$version")"
 package="{$(guid "scurrik:package:$version:$commit")}"
 (cd "$stage" && wixl -a x86 -D Version="$version" -D ProductCode="$product" -D SourceDir=. \
   -o "$name.msi" "$here/Scurrik.wxs")
+# What wixl cannot write: the start at log-on's component is installed only
+# where the user had it (Scurrik.wxs).
+msibuild "$stage/$name.msi" -q \
+  "UPDATE \`Component\` SET \`Condition\` = 'STARTATLOGON' WHERE \`Component\` = 'StartAtLogOn'"
 python3 "$here/fix-msi.py" "$stage/$name.msi" "$package"
 mv "$stage/$name.msi" "$dist/$name.msi"
 
