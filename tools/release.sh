@@ -37,10 +37,18 @@ fi
 export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C
 
 "$root/tools/setup.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
+# The program alone, in a tree of its own; its log is shown when it fails.
+mkdir -p "$build"
+echo "release: building the program in $build" >&2
+if ! { cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
   -DSCURRIK_TESTS=OFF -DSCURRIK_BENCH=OFF \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/i686-w64-mingw32.cmake" >/dev/null
-cmake --build "$build" --target Scurrik -- ${SCURRIK_RELEASE_JOBS:+-j "$SCURRIK_RELEASE_JOBS"} >/dev/null
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/i686-w64-mingw32.cmake" &&
+  cmake --build "$build" --target Scurrik -- ${SCURRIK_RELEASE_JOBS:+-j "$SCURRIK_RELEASE_JOBS"}; } \
+  >"$build/release-build.log" 2>&1; then
+  tail -n 40 "$build/release-build.log" >&2
+  echo "release: the build failed" >&2
+  exit 1
+fi
 version="$(cat "$build/version.txt")"
 name="Scurrik-$version-win32"
 

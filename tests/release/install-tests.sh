@@ -92,7 +92,17 @@ copies() {
     [[ "$(cat "/proc/$p/comm" 2>/dev/null)" == Scurrik.exe ]] && echo "$p"
   done
 }
-no_copy() { [[ -z "$(copies)" ]]; }
+# No copy runs. A process that Windows reports ended (the request that the
+# uninstaller made waited for that) may take a moment more to leave Linux's
+# process table: it is given up to half a minute.
+no_copy() {
+  local i
+  for ((i = 0; i < 300; ++i)); do
+    [[ -z "$(copies)" ]] && return 0
+    sleep 0.1
+  done
+  return 1
+}
 # A copy runs from the installed file, its main window exists and its egg
 # is on the screen.
 runs_installed() {
@@ -150,7 +160,7 @@ check "the older version installs quietly" wine_run msiexec /i "$(winepath -w "$
 installed "$old_code" "$old_version"
 check "$old_version: nothing starts at log-on" test -z "$(reg_value "$run_key" Scurrik)"
 check "$old_version: no copy was started by the installation" no_copy
-check "the shortcut starts the program" wine_run start /wait /b cmd /c start "" "$(winepath -w "$shortcut")"
+check "the shortcut starts the program" wine_run start "$(winepath -w "$shortcut")"
 check "$old_version: the copy from the shortcut runs, its windows shown" runs_installed
 
 # ---- what the settings dialog writes
@@ -175,6 +185,8 @@ check "it is removed quietly" wine_run msiexec /x "$(winepath -w "$new_msi")" /q
 ended_in_order() {
   local status
   no_copy || { echo "    a copy still runs"; return 1; }
+  kill -0 "$running" 2>/dev/null && sleep 5
+  kill -0 "$running" 2>/dev/null && { echo "    wine still runs"; return 1; }
   wait "$running"
   status=$?
   [[ "$status" == 0 ]] || { echo "    exit status $status"; return 1; }
