@@ -83,7 +83,7 @@ package="{$(guid "scurrik:package:$version:$commit")}"
 # where the user had it (Scurrik.wxs).
 msibuild "$stage/$name.msi" -q \
   "UPDATE \`Component\` SET \`Condition\` = 'STARTATLOGON' WHERE \`Component\` = 'StartAtLogOn'"
-python3 "$here/fix-msi.py" "$stage/$name.msi" "$package"
+python3 "$here/fix-msi.py" "$stage/$name.msi" "$package" 2052
 mv "$stage/$name.msi" "$dist/$name.msi"
 
 (cd "$dist" && sha256sum "$name.zip" "$name.msi" >SHA256SUMS)

@@ -86,7 +86,9 @@ no_folder_in() {
     fi
   done
   # A folder in the UTF-16 of the resources.
-  ! strings -a -el "$file" | grep -qF "$scratch"
+  local wide
+  wide="$(strings -a -el "$file")"
+  [[ "$wide" != *"$scratch"* ]]
 }
 check "the exe names no folder of the build" no_folder_in "$first/build/bin/Scurrik.exe"
 check "the installer names no folder of the build" no_folder_in "$first/dist/$release.msi"
@@ -125,6 +127,14 @@ no_elevation() {
   [[ -n "$words" ]] && (((words & 8) == 8))
 }
 check "the installer asks for no administrator rights" no_elevation
+# Windows Installer reads the package's languages from its template.
+template_has_the_language() {
+  local language summary
+  language="$(msiinfo export "$first/dist/$release.msi" Property | tr -d '\r' | sed -n 's/^ProductLanguage\t//p')"
+  summary="$(msiinfo suminfo "$first/dist/$release.msi")"
+  [[ -n "$language" && $'\n'"$summary"$'\n' == *$'\n'"Template: Intel;$language"$'\n'* ]]
+}
+check "the installer's template names the product's language" template_has_the_language
 
 echo "$passed passed, $failed failed"
 if ((failed == 0)); then

@@ -3,11 +3,13 @@
 writes a fresh package code (the revision number) and the time of the build
 into the package's summary information, and times into the compound file's
 directory. This sets the package code to the one given and every date to
-SOURCE_DATE_EPOCH, in place (the sizes stay the same).
+SOURCE_DATE_EPOCH, in place (the sizes stay the same). It also gives the
+summary's template the product's language, where wixl always writes 1033.
 
-    fix-msi.py PACKAGE PACKAGE-CODE
+    fix-msi.py PACKAGE PACKAGE-CODE LANGUAGE
 
-PACKAGE-CODE is a GUID in braces, upper case, as Windows Installer writes it."""
+PACKAGE-CODE is a GUID in braces, upper case, as Windows Installer writes it;
+LANGUAGE a four-digit language id (2052: Chinese, PRC)."""
 import os
 import re
 import struct
@@ -15,7 +17,7 @@ import sys
 
 FREE_SECTORS = 0xFFFFFFFA  # from here up: free, end of chain, FAT and DIFAT sectors
 SUMMARY = "\x05SummaryInformation"
-PID_REVISION, PID_CREATED, PID_SAVED = 9, 12, 13
+PID_TEMPLATE, PID_REVISION, PID_CREATED, PID_SAVED = 7, 9, 12, 13
 VT_LPSTR, VT_FILETIME = 0x1E, 0x40
 
 
@@ -80,9 +82,18 @@ class CompoundFile:
         return offsets[:size]
 
 
-def patch_summary(stream, package_code, filetime):
-    """The summary information's property set with the package code and the
-    two dates replaced."""
+def replace_text(stream, value, text):
+    """A string property's text replaced by one of the same length."""
+    length, = struct.unpack_from("<I", stream, value + 4)
+    text = text.encode("ascii") + b"\0"
+    if length != len(text):
+        sys.exit("fix-msi: %r is not as long as wixl's text" % text)
+    stream[value + 8:value + 8 + length] = text
+
+
+def patch_summary(stream, package_code, language, filetime):
+    """The summary information's property set with the package code, the
+    template's language and the two dates replaced."""
     stream = bytearray(stream)
     section, = struct.unpack_from("<I", stream, 28 + 16)
     _, count = struct.unpack_from("<II", stream, section)
@@ -92,24 +103,26 @@ def patch_summary(stream, package_code, filetime):
         value = section + where
         kind, = struct.unpack_from("<I", stream, value)
         if pid == PID_REVISION and kind == VT_LPSTR:
+            replace_text(stream, value, package_code)
+            found.add(pid)
+        elif pid == PID_TEMPLATE and kind == VT_LPSTR:
             length, = struct.unpack_from("<I", stream, value + 4)
-            text = package_code.encode("ascii") + b"\0"
-            if length != len(text):
-                sys.exit("fix-msi: the package code is not as long as wixl's")
-            stream[value + 8:value + 8 + length] = text
+            platform = bytes(stream[value + 8:value + 8 + length]).split(b";")[0].decode("ascii")
+            replace_text(stream, value, platform + ";" + language)
             found.add(pid)
         elif pid in (PID_CREATED, PID_SAVED) and kind == VT_FILETIME:
             struct.pack_into("<Q", stream, value + 4, filetime)
             found.add(pid)
-    if found != {PID_REVISION, PID_CREATED, PID_SAVED}:
-        sys.exit("fix-msi: the summary information lacks the package code or a date")
+    if found != {PID_TEMPLATE, PID_REVISION, PID_CREATED, PID_SAVED}:
+        sys.exit("fix-msi: the summary information lacks the template, the package code or a date")
     return bytes(stream)
 
 
 def main():
-    if len(sys.argv) != 3 or not re.fullmatch(r"\{[0-9A-F-]{36}\}", sys.argv[2]):
+    if (len(sys.argv) != 4 or not re.fullmatch(r"\{[0-9A-F-]{36}\}", sys.argv[2]) or
+            not re.fullmatch(r"[0-9]{4}", sys.argv[3])):
         sys.exit(__doc__)
-    path, package_code = sys.argv[1], sys.argv[2]
+    path, package_code, language = sys.argv[1:]
     epoch = int(os.environ["SOURCE_DATE_EPOCH"])
     filetime = (epoch + 11644473600) * 10**7
     with open(path, "rb") as f:
@@ -128,7 +141,7 @@ def main():
     if summary is None:
         sys.exit("fix-msi: no summary information")
     offsets = cfb.stream_offsets(summary)
-    patched = patch_summary(bytes(data[o] for o in offsets), package_code, filetime)
+    patched = patch_summary(bytes(data[o] for o in offsets), package_code, language, filetime)
     for offset, byte in zip(offsets, patched):
         data[offset] = byte
     with open(path + ".tmp", "wb") as f:
