@@ -77,12 +77,24 @@ guid() {
 }
 product="$(guid "scurrik:product:$version")"
 package="{$(guid "scurrik:package:$version:$commit")}"
-(cd "$stage" && wixl -a x86 -D Version="$version" -D ProductCode="$product" -D SourceDir=. \
-  -o "$name.msi" "$here/Scurrik.wxs")
-# What wixl cannot write: the start at log-on's component is installed only
-# where the user had it (Scurrik.wxs).
-msibuild "$stage/$name.msi" -q \
-  "UPDATE \`Component\` SET \`Condition\` = 'STARTATLOGON' WHERE \`Component\` = 'StartAtLogOn'"
+# wixl says what it ignored or could not write only as warnings, and still
+# writes a package: any of them fails the release.
+if ! (cd "$stage" && wixl -a x86 -D Version="$version" -D ProductCode="$product" -D SourceDir=. \
+  -o "$name.msi" "$here/Scurrik.wxs") 2>"$stage/wixl.log" || [[ -s "$stage/wixl.log" ]]; then
+  cat "$stage/wixl.log" >&2
+  echo "release: wixl failed or warned" >&2
+  exit 1
+fi
+# What wixl cannot write (Scurrik.wxs): the start at log-on's component is
+# installed only where the user had it; an upgrade closes the older
+# version's program first (type 34, a program in a folder, plus 64: its
+# exit code is not checked).
+msibuild "$stage/$name.msi" \
+  -q "UPDATE \`Component\` SET \`Condition\` = 'STARTATLOGON' WHERE \`Component\` = 'StartAtLogOn'" \
+  -q "INSERT INTO \`CustomAction\` (\`Action\`, \`Type\`, \`Source\`, \`Target\`) VALUES
+      ('CloseOlderCopy', 98, 'INSTALLDIR', '\"[INSTALLDIR]Scurrik.exe\" /close')" \
+  -q "INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Condition\`, \`Sequence\`) VALUES
+      ('CloseOlderCopy', 'WIX_UPGRADE_DETECTED', 1397)"
 python3 "$here/fix-msi.py" "$stage/$name.msi" "$package" 2052
 mv "$stage/$name.msi" "$dist/$name.msi"
 

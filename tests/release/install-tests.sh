@@ -169,8 +169,19 @@ wine_run reg add "$run_key" /v Scurrik /d "\"$(winepath -w "$program")\"" /f >/d
 check "the start at log-on is set" test -n "$(reg_value "$run_key" Scurrik)"
 
 # ---- the newer version over it, while it runs
-check "the newer version installs over it quietly" wine_run msiexec /i "$(winepath -w "$new_msi")" /qn
+check "the newer version installs over it quietly" \
+  wine_run msiexec /i "$(winepath -w "$new_msi")" /qn /l*v "$(winepath -w "$scratch/upgrade.log")"
 check "$version: the older copy has ended" no_copy
+# The installer's log: the older copy was asked to close, and the request
+# had returned (the copy ended), before the package looked for files in use.
+closed_before_validation() {
+  local closed validate
+  closed="$(grep -n 'Action ended .*: CloseOlderCopy\.' "$scratch/upgrade.log" | cut -d: -f1)"
+  validate="$(grep -n 'Action start .*: InstallValidate\.' "$scratch/upgrade.log" | cut -d: -f1)"
+  [[ -n "$closed" && -n "$validate" ]] && ((closed < validate))
+}
+check "$version: the older copy was closed before the files in use were looked for" \
+  closed_before_validation
 installed "$new_code" "$version"
 check "$version: the program is the release's" cmp -s "$program" "$made/build/bin/Scurrik.exe"
 check "$version: the older version's entry is gone" no_entry "$old_code"
