@@ -3,10 +3,9 @@
 // for the process, so that its files are free once the call returns.
 #include "app/CloseRunning.h"
 
-namespace {
+#include "settings/StartAtLogon.h"
 
-const wchar_t RunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-const wchar_t RunValue[] = L"Scurrik";
+namespace {
 
 // A process handle that closes itself.
 class ProcessHandle {
@@ -54,11 +53,5 @@ bool CloseRunningCopy(HWND running, DWORD milliseconds) {
 }
 
 bool ForgetStartAtLogOn() {
-    HKEY key = nullptr;
-    const LSTATUS opened = RegOpenKeyExW(HKEY_CURRENT_USER, RunKey, 0, KEY_SET_VALUE, &key);
-    if (opened == ERROR_FILE_NOT_FOUND) return true;
-    if (opened != ERROR_SUCCESS) return false;
-    const LSTATUS deleted = RegDeleteValueW(key, RunValue);
-    RegCloseKey(key);
-    return deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND;
+    return DisableStartAtLogon();
 }
