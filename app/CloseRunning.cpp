@@ -3,8 +3,6 @@
 // for the process, so that its files are free once the call returns.
 #include "app/CloseRunning.h"
 
-#include "settings/StartAtLogon.h"
-
 namespace {
 
 // A process handle that closes itself.
@@ -50,8 +48,4 @@ bool CloseRunningCopy(HWND running, DWORD milliseconds) {
     if (!PostMessageW(running, WM_CLOSE, 0, 0)) return !IsWindow(running);
     if (!handle.Get()) return WindowGoneWithin(running, milliseconds);
     return WaitForSingleObject(handle.Get(), milliseconds) == WAIT_OBJECT_0;
-}
-
-bool ForgetStartAtLogOn() {
-    return DisableStartAtLogon();
 }

@@ -1,6 +1,6 @@
 // Ends the running copy of the program from outside, through the same
-// orderly shutdown as the tray's Close, and forgets the start at log-on:
-// what the uninstaller asks of the program before it removes the files.
+// orderly shutdown as the tray's Close: what the uninstaller asks of the
+// program before it removes the files.
 #pragma once
 
 #include <windows.h>
@@ -12,8 +12,3 @@ constexpr DWORD CloseRunningMilliseconds = 60000;
 // its orderly shutdown) and waits until its process has ended. Answers true
 // when it has ended, or when no copy ran (`running` is null or gone).
 bool CloseRunningCopy(HWND running, DWORD milliseconds = CloseRunningMilliseconds);
-
-// Removes the user's start-at-log-on value of the program (HKCU's Run key,
-// value "Scurrik"). Answers true when the value is gone, also when there
-// was none.
-bool ForgetStartAtLogOn();

@@ -18,6 +18,7 @@
 #include "platform/SystemMetrics.h"
 #include "res/resource.h"
 #include "settings/Settings.h"
+#include "settings/StartAtLogon.h"
 #include "sim/Scurrik.h"
 #include "sim/World.h"
 #include "ui/CaptureExclusion.h"
@@ -187,7 +188,7 @@ int RunProgram(HINSTANCE instance, StartRequest request) {
         const HWND running = FindWindowA(MainClass, nullptr);
         guard.Release();
         bool done = CloseRunningCopy(running);
-        if (request == StartRequest::Uninstall) done = ForgetStartAtLogOn() && done;
+        if (request == StartRequest::Uninstall) done = DisableStartAtLogon() && done;
         return done ? 0 : 1;
     }
     // Another copy runs: it opens its settings dialog, and this one ends.
