@@ -88,12 +88,12 @@ void WriteWatch() {
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     began = GetTickCount();
     const DWORD thread = GetCurrentThreadId();
     const HHOOK getMessage = SetWindowsHookExA(WH_GETMESSAGE, OnGetMessage, nullptr, thread);
     const HHOOK callWndProc = SetWindowsHookExA(WH_CALLWNDPROC, OnCallWndProc, nullptr, thread);
-    const int code = RunProgram(instance);
+    const int code = RunProgram(instance, ParseCommandLine(commandLine));
     if (getMessage) UnhookWindowsHookEx(getMessage);
     if (callWndProc) UnhookWindowsHookEx(callWndProc);
     WriteWatch();
