@@ -1,6 +1,7 @@
 #include "ui/PropWindows.h"
 
 #include "app/Shell.h"
+#include "platform/Clock.h"
 #include "platform/DisplayScale.h"
 #include "platform/Random.h"
 #include "res/resource.h"
@@ -86,6 +87,7 @@ bool OnLButtonDown(HWND window, const Prop& prop, LPARAM lParam) {
     prop.state.grabX = LOWORD(lParam);
     prop.state.grabY = HIWORD(lParam);
     prop.state.dragging = 1;
+    prop.state.unreadable = 0;
     prop.state.following = GetKeyState(VK_LBUTTON) < 0 ? 1 : 0;
     if (prop.state.following) SetTimer(window, DragTimer, DragPeriod, nullptr);
     return false;
@@ -176,7 +178,8 @@ bool CaptureHeld(HWND window, bool cursorRead, POINT cursor) {
 // the foreground window belongs to an elevated program, and a drag beside
 // one would otherwise end at the first look. Once the capture no longer
 // reaches the pointer, a button that is up again is the release, wherever
-// it happened.
+// it happened; one that cannot be read for DragGiveUpMs ends the drag in
+// place.
 bool OnDragTimer(HWND window, const Prop& prop) {
     if (prop.state.dragging != 1) {
         KillTimer(window, DragTimer);
@@ -186,7 +189,16 @@ bool OnDragTimer(HWND window, const Prop& prop) {
     const bool cursorRead = DragInputs.cursor(&cursor) != FALSE;
     const bool captureHeld = CaptureHeld(window, cursorRead, cursor);
     const ButtonState button = captureHeld ? ButtonState::Unreadable : DragInputs.button();
-    switch (DecideDragStep(captureHeld, button, cursorRead)) {
+    std::uint32_t unreadableMs = 0;
+    if (captureHeld || button != ButtonState::Unreadable) {
+        prop.state.unreadable = 0;
+    } else if (prop.state.unreadable) {
+        unreadableMs = TickNow() - prop.state.unreadableSince;
+    } else {
+        prop.state.unreadable = 1;
+        prop.state.unreadableSince = TickNow();
+    }
+    switch (DecideDragStep(captureHeld, button, cursorRead, unreadableMs)) {
     case DragStep::Follow: Follow(window, prop, cursor); break;
     case DragStep::Wait: break;
     case DragStep::DropAtPointer: EndDrag(window, prop, &cursor); break;
