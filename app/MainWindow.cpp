@@ -47,6 +47,9 @@ bool destroying = false;
 // The tray's menu has been asked for and has not closed yet: a request in
 // the meantime is the same click's. Main thread only.
 bool menuAsked = false;
+// A right press on the icon under the shell's fourth protocol, whose
+// WM_CONTEXTMENU has not come yet. Main thread only.
+bool rightClickOwesContextMenu = false;
 
 LRESULT Default(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(window, message, wParam, lParam);
@@ -146,15 +149,26 @@ LRESULT OnSysCommand(HWND window, WPARAM wParam, LPARAM lParam) {
 // posted rather than shown here so that the shell's notification returns
 // first. The fourth protocol puts the event in the low word of lParam, the
 // icon's id in the high word and the anchor point in wParam; the first one
-// puts the event alone in lParam (a high word of 0). Its mouse-up events
-// and a click's select come while the press's menu is open or on its way,
-// and open no second one.
+// puts the event alone in lParam (a high word of 0). Under the fourth, a
+// right click ends in a WM_CONTEXTMENU too, which the click's press has
+// answered already: a busy shell has been seen to send it after the press's
+// menu was closed again, and it would open a second one. A request while a
+// menu is asked for or open opens none either.
 LRESULT OnTrayCallback(HWND window, WPARAM wParam, LPARAM lParam) {
     const bool version4 = HIWORD(lParam) != 0;
     const UINT event = LOWORD(lParam);
-    const bool press = event == WM_LBUTTONDOWN || event == WM_RBUTTONDOWN;
-    const bool keyboard = event == NIN_KEYSELECT || event == WM_CONTEXTMENU;
-    if ((press || (version4 && keyboard)) && !menuAsked) {
+    bool open = event == WM_LBUTTONDOWN || event == WM_RBUTTONDOWN;
+    if (version4) {
+        if (event == WM_RBUTTONDOWN) {
+            rightClickOwesContextMenu = true;
+        } else if (event == WM_CONTEXTMENU) {
+            open = !rightClickOwesContextMenu;
+            rightClickOwesContextMenu = false;
+        } else if (event == NIN_KEYSELECT) {
+            open = true;
+        }
+    }
+    if (open && !menuAsked) {
         menuAsked = true;
         // The anchor travels in lParam; wParam says that there is one.
         if (version4) {

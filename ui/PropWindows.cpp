@@ -10,6 +10,7 @@
 #include "ui/DragStep.h"
 #include "ui/GuestWindow.h"
 #include "ui/PixelArt.h"
+#include "ui/ScaledCursors.h"
 
 PropState BreadState = {};
 PropState EggState = {};
@@ -244,6 +245,9 @@ LRESULT PropWndProc(const Prop& prop, HWND window, UINT message, WPARAM wParam, 
     case WM_CREATE: handled = OnCreate(prop); break;
     case WM_PAINT: handled = OnPaint(window, prop); break;
     case WM_MOUSEACTIVATE: return RefuseActivation();  // the prop stays under the user's window
+    case WM_SETCURSOR:
+        if (SetScaledCursor(window, lParam)) return TRUE;
+        break;
     case WM_LBUTTONDOWN: handled = OnLButtonDown(window, prop, lParam); break;
     case WM_MOUSEMOVE: handled = OnMouseMove(window, prop, wParam); break;
     case WM_LBUTTONUP: handled = OnLButtonUp(window, prop); break;
