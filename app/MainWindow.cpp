@@ -16,6 +16,7 @@
 #include "res/resource.h"
 #include "settings/AboutDialog.h"
 #include "settings/SettingsDialog.h"
+#include "sim/RaisedDesktop.h"
 #include "sim/Scurrik.h"
 #include "ui/GuestWindow.h"
 
@@ -232,9 +233,9 @@ void LookAtShell(HWND window) {
     OnShellRestarted();
 }
 
-// The tray's retry while the shell starts, the slow look at the monitors,
-// and the look at the shell that a burst of announcements owes; other timers
-// are not ours.
+// The tray's retry while the shell starts, the slow look at the monitors and
+// at the shell's desktop, and the look at the shell that a burst of
+// announcements owes; other timers are not ours.
 LRESULT OnTimer(HWND window, WPARAM wParam, LPARAM lParam) {
     if (wParam == RetryTrayTimer) {
         RetryTrayIcon();
@@ -242,6 +243,7 @@ LRESULT OnTimer(HWND window, WPARAM wParam, LPARAM lParam) {
     }
     if (wParam == DesktopWatchTimer) {
         LookAtDesktop();
+        LookAtRaisedDesktop();
         return Handled;
     }
     if (wParam == ShellLookTimer) {

@@ -6,6 +6,7 @@
 #include "platform/Random.h"
 #include "res/resource.h"
 #include "sim/Lengths.h"
+#include "sim/RaisedDesktop.h"
 #include "sim/World.h"
 #include "ui/DragStep.h"
 #include "ui/GuestWindow.h"
@@ -103,7 +104,7 @@ void Drop(HWND window, const Prop& prop) {
     KillTimer(window, DragTimer);
     TakeMonitorScale(prop);
     SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOCOPYBITS | SWP_NOACTIVATE | SWP_NOMOVE);
-    SetWindowPos(window, HWND_BOTTOM, prop.position.x, prop.position.y, Side(prop), Side(prop),
+    SetWindowPos(window, DesktopLevel(window), prop.position.x, prop.position.y, Side(prop), Side(prop),
                  SWP_NOCOPYBITS | SWP_NOACTIVATE);
 }
 
@@ -135,7 +136,7 @@ void Follow(HWND window, const Prop& prop, POINT cursor) {
     const std::int32_t y = prop.position.y;
     FollowCursor(prop, cursor);
     if (prop.position.x == x && prop.position.y == y) return;
-    SetWindowPos(window, HWND_BOTTOM, prop.position.x, prop.position.y, Side(prop), Side(prop),
+    SetWindowPos(window, DesktopLevel(window), prop.position.x, prop.position.y, Side(prop), Side(prop),
                  SWP_NOACTIVATE);
 }
 
