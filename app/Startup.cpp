@@ -190,10 +190,13 @@ int RunProgram(HINSTANCE instance) {
     }
     if (!RegisterWindowClasses(instance)) return 0;
     LoadSettings();
-    LoadSprites(Instance);
     if (!CreateAppWindows(guard)) return 0;
 
     if (!settings.HideIcon) ShowTray();
+    // The creatures' sprites are drawn only once the loop serves the first
+    // paint; loaded here, the windows and the icon are there some 50 ms
+    // sooner (the props carry their own art).
+    LoadSprites(Instance);
     SetPriorityClass(GetCurrentProcess(), IDLE_PRIORITY_CLASS);
     RunMessageLoop();
     // A loop that ended other than by the orderly shutdown (a quit message
