@@ -415,6 +415,11 @@ TEST(DialogsAtScale, EachDialogToldOfAScaleChangeBeforeItsLayoutOpensAsOnThatMon
                 EXPECT_EQ(expected.cx, client.cx) << "as it opens on that monitor";
                 EXPECT_EQ(expected.cy, client.cy);
                 ExpectCentredOnTheScreen(dialog.Window());
+                if (askSize) {
+                    UpdateWindow(dialog.Window());
+                    EXPECT_TRUE(SaveWindowShot(dialog.Window(), "scale-" + std::to_string(SessionDpi()) + "-early-" +
+                                                                  std::to_string(to) + "-" + d.shot + ".png"));
+                }
             }
             SetMonitorDpiSource(nullptr);
         }
