@@ -37,6 +37,13 @@ INT_PTR OnDpiChanged(HWND window, WPARAM wParam, LPARAM lParam) {
     return TRUE;
 }
 
+// The user's move of the dialog begins or ends: a change of scale meanwhile
+// leaves it under the pointer, the end brings it into the work area.
+INT_PTR OnMoveLoop(HWND window, bool entering) {
+    OnDialogMoveLoop(window, entering);
+    return FALSE;
+}
+
 // About to move to a monitor of another scale: the size of the layout there.
 INT_PTR OnGetDpiScaledSize(HWND window, WPARAM wParam, LPARAM lParam) {
     return DialogSizeForDpi(window, LOWORD(wParam), reinterpret_cast<SIZE*>(lParam)) ? TRUE : FALSE;
@@ -62,6 +69,9 @@ INT_PTR CALLBACK AboutDialogProc(HWND window, UINT message, WPARAM wParam, LPARA
         return OnInitDialog(window);
     case WM_COMMAND:
         return OnCommand(window, wParam);
+    case WM_ENTERSIZEMOVE:
+    case WM_EXITSIZEMOVE:
+        return OnMoveLoop(window, message == WM_ENTERSIZEMOVE);
     case GetDpiScaledSizeMsg:
         return OnGetDpiScaledSize(window, wParam, lParam);
     case WM_DPICHANGED:

@@ -29,6 +29,7 @@ struct DialogLayout {
     int clientCy = 0;
     int count = 0;
     ControlPlace controls[MaxControls] = {};
+    bool moving = false;  // inside the user's move or size loop
 };
 
 struct BaseUnits {
@@ -283,7 +284,17 @@ void OnDialogDpiChanged(HWND dialog, UINT dpi, const RECT& suggested) {
     DialogLayout* layout = LayoutOf(dialog);
     if (!layout) return;
     SizeToLayout(dialog, *layout, LayOut(dialog, *layout, dpi));
-    KeepDialogInWorkArea(dialog);
+    // While the user drags the dialog it stays under the pointer; it goes
+    // into the work area when the drag ends.
+    if (!layout->moving) KeepDialogInWorkArea(dialog);
+}
+
+void OnDialogMoveLoop(HWND dialog, bool entering) {
+    DialogLayout* layout = LayoutOf(dialog);
+    if (!layout) return;
+    const bool wasMoving = layout->moving;
+    layout->moving = entering;
+    if (wasMoving && !entering) KeepDialogInWorkArea(dialog);
 }
 
 void ReleaseDialogScale(HWND dialog) {

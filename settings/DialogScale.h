@@ -45,9 +45,14 @@ bool DialogSizeForDpi(HWND dialog, UINT dpi, SIZE* size);
 // WM_DPICHANGED: the dialog goes to the corner the system suggests, with
 // the font, the places and the size of its layout at the new scale (the
 // size the template gives there, whatever the suggestion's), and into the
-// work area of its monitor. A change that comes before the layout is
+// work area of its monitor (once the user's move has ended, if one runs). A change that comes before the layout is
 // recorded only moves the dialog to the suggested rectangle.
 void OnDialogDpiChanged(HWND dialog, UINT dpi, const RECT& suggested);
+
+// WM_ENTERSIZEMOVE (entering) and WM_EXITSIZEMOVE: a change of scale
+// while the user moves the dialog leaves it where the move puts it, and the
+// end of the move brings it into its monitor's work area.
+void OnDialogMoveLoop(HWND dialog, bool entering);
 
 // WM_NCDESTROY, once the controls are gone: the font, the icon and the
 // layout kept for the dialog go.

@@ -177,6 +177,13 @@ INT_PTR OnDpiChanged(WPARAM wParam, LPARAM lParam) {
     return TRUE;
 }
 
+// The user's move of the dialog begins or ends: a change of scale meanwhile
+// leaves it under the pointer, the end brings it into the work area.
+INT_PTR OnMoveLoop(bool entering) {
+    OnDialogMoveLoop(SettingsDialog, entering);
+    return FALSE;
+}
+
 // About to move to a monitor of another scale: the size of the layout there.
 INT_PTR OnGetDpiScaledSize(WPARAM wParam, LPARAM lParam) {
     return DialogSizeForDpi(SettingsDialog, LOWORD(wParam), reinterpret_cast<SIZE*>(lParam)) ? TRUE : FALSE;
@@ -197,6 +204,9 @@ INT_PTR CALLBACK SettingsDialogProc(HWND window, UINT message, WPARAM wParam, LP
         return OnInitDialog();
     case WM_COMMAND:
         return OnCommand(wParam);
+    case WM_ENTERSIZEMOVE:
+    case WM_EXITSIZEMOVE:
+        return OnMoveLoop(message == WM_ENTERSIZEMOVE);
     case GetDpiScaledSizeMsg:
         return OnGetDpiScaledSize(wParam, lParam);
     case WM_DPICHANGED:

@@ -347,6 +347,32 @@ TEST(DialogsAtScale, EachDialogOpenedOnAMonitorOfAnotherScaleIsLaidOutForIt) {
     SetMonitorDpiSource(nullptr);
 }
 
+// A change of scale while the user drags the dialog leaves it at the
+// suggested place, however far it sticks out; the end of the drag brings it
+// into the work area.
+TEST(DialogsAtScale, EachDialogDraggedIntoAChangeOfScaleGoesIntoTheWorkAreaWhenTheDragEnds) {
+    const RECT work = WorkArea();
+    for (const Dialog& d : dialogs) {
+        SCOPED_TRACE(d.shot);
+        ModelessDialog dialog(d.name, d.procedure);
+        const UINT to = 2 * SessionDpi();
+        SendMessageW(dialog.Window(), WM_ENTERSIZEMOVE, 0, 0);
+        RECT suggested = Suggested(dialog.Window(), SessionDpi(), to);
+        OffsetRect(&suggested, work.right - 40 - suggested.left, work.bottom - 30 - suggested.top);
+        SendMessageW(dialog.Window(), WM_DPICHANGED, MAKEWPARAM(to, to), reinterpret_cast<LPARAM>(&suggested));
+        PumpPending();
+        ExpectLaidOutFor(dialog.Window(), to);
+        RECT box = {};
+        GetWindowRect(dialog.Window(), &box);
+        EXPECT_EQ(suggested.left, box.left) << "under the pointer while dragged";
+        EXPECT_EQ(suggested.top, box.top);
+        SendMessageW(dialog.Window(), WM_EXITSIZEMOVE, 0, 0);
+        GetWindowRect(dialog.Window(), &box);
+        ExpectInWorkArea(box.left, box.right - box.left, -1, work.left, work.right);
+        ExpectInWorkArea(box.top, box.bottom - box.top, -1, work.top, work.bottom);
+    }
+}
+
 // Windows sends WM_DPICHANGED from inside the first move of a dialog that
 // is created on one monitor and centred onto one of another scale, before
 // the dialog has laid itself out: here from a hook on this thread's window
