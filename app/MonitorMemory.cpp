@@ -66,10 +66,9 @@ bool WhereItReturns(MonitorMemory& memory, const DesktopLayout& after, HWND wind
     const LONG height = now.bottom - now.top;
     const RECT there = {work.left + offset.x, work.top + offset.y, work.left + offset.x + width,
                         work.top + offset.y + height};
-    // A monitor that came back smaller, or with another taskbar, still shows
-    // the window whole: the place is fitted into that monitor's work area.
-    MonitorList only;
-    only.Add(MonitorArea{work, work, true});
-    target = WhereItGoesBack(there, only);
+    // A monitor that came back smaller still shows the window whole: a
+    // place now off the monitors is fitted into a work area as after any
+    // change.
+    target = WhereItGoesBack(there, MonitorsOf(after));
     return true;
 }

@@ -35,7 +35,8 @@ void NotePlaced(MonitorMemory& memory, HWND window, POINT now);
 
 // For a window remembered for a monitor that `after` has again: answers
 // whether it goes back and, if so, where its top-left corner goes (the
-// remembered place on that monitor's work area, fitted into the area). The
+// remembered place on that monitor's work area; one that is no longer
+// on the monitors goes back as after any change, see WhereItGoesBack). The
 // entry is forgotten either way; a window that the user moved since
 // (`now` differs from where it was put) stays where the user put it.
 bool WhereItReturns(MonitorMemory& memory, const DesktopLayout& after, HWND window, const RECT& now,

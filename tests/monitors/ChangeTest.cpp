@@ -207,6 +207,12 @@ TEST_F(ChangingMonitors, TheSecondMonitorGoesWithCreaturesAndPropsOnItAndComesBa
 
     SecondMonitorOn();
     ASSERT_TRUE(WaitFor([] { return Monitors().size() == 2; }, 20000)) << "the monitor did not come back";
+    // The egg and the bread, not moved since, go back to where they stood.
+    const auto standsAt = [](HWND prop, LONG x, LONG y) {
+        return WaitFor([&] { const RECT r = WindowRect(prop); return r.left == x && r.top == y; }, 10000);
+    };
+    EXPECT_TRUE(standsAt(BreadWindow(), second.left + 400, 300)) << "bread at " << Describe(WindowRect(BreadWindow()));
+    EXPECT_TRUE(standsAt(EggWindow(), second.left + 300, 200)) << "egg at " << Describe(WindowRect(EggWindow()));
     EXPECT_TRUE(CreaturesOnSecond(1, second.top, 150000)) << "no creature went onto the monitor that came back";
     std::string off;
     EXPECT_TRUE(AllOnScreen(off)) << off;
