@@ -100,7 +100,9 @@ BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
     DesktopMonitor& m = layout.monitors[layout.count++];
     m = DesktopMonitor{};
     m.monitor = info.rcMonitor;
-    m.work = info.rcWork;
+    // The work area is a part of its monitor; one that reaches beyond it
+    // (as a stale one would after the monitor was made smaller) is cut to it.
+    if (!IntersectRect(&m.work, &info.rcWork, &info.rcMonitor)) m.work = info.rcMonitor;
     m.factor = PixelFactorForDpi(MonitorDpi(monitor));
     m.primary = (info.dwFlags & MONITORINFOF_PRIMARY) ? 1 : 0;
     lstrcpynA(m.device, info.szDevice, sizeof m.device);

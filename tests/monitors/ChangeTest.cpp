@@ -101,7 +101,13 @@ protected:
         ClearSettings();
         // The next test finds the session's layout again.
         SecondMonitorOn();
-        EXPECT_TRUE(WaitFor([] { return Monitors().size() == 2 && Monitors()[1].rcMonitor.bottom == 480; }, 20000));
+        EXPECT_TRUE(WaitFor(
+            [] {
+                const std::vector<MONITORINFO> now = Monitors();
+                return now.size() == 2 && now[1].rcMonitor.bottom == 480 &&
+                       (now[1].rcMonitor.left < 0) == (SecondMonitorSide() < 0);
+            },
+            20000));
     }
 
     void StartTheProgram() {
@@ -236,8 +242,35 @@ TEST_F(ChangingMonitors, TheSecondMonitorMadeSmallerLeavesNothingOffIt) {
         },
         20000))
         << "the smaller mode did not take: " << [] { std::string t; for (const MONITORINFO& m : Monitors()) t += Describe(m.rcMonitor) + " "; return t; }();
+    for (const MONITORINFO& m : Monitors()) {
+        std::printf("after the change: monitor %s, work area %s\n", Describe(m.rcMonitor).c_str(),
+                    Describe(m.rcWork).c_str());
+    }
     ExpectEverythingBackAndStaying("the second monitor was made smaller");
     SaveScreenshot("monitors-smaller.png");
+}
+
+// The second monitor dragged to the other side of the primary in the
+// display settings: the props that stood on it are then off every monitor
+// and come back, with no message needed to tell of it.
+TEST_F(ChangingMonitors, TheSecondMonitorMovedToTheOtherSideLeavesNothingOffIt) {
+    ASSERT_NO_FATAL_FAILURE(StartTheProgram());
+    ASSERT_TRUE(DragPropTo(EggWindow(), POINT{second.left + 300, 200}));
+    ASSERT_TRUE(DragPropTo(BreadWindow(), POINT{second.left + 400, 300}));
+    ASSERT_NO_FATAL_FAILURE(StartTheHerd());
+    ASSERT_TRUE(WaitFor([] { return static_cast<int>(VisibleCreatures().size()) == Herd; }, 60000));
+
+    const bool toTheLeft = SecondMonitorSide() > 0;
+    Xrandr(std::string("--output DUMMY1 --mode 640x480 ") + (toTheLeft ? "--left-of" : "--right-of") + " DUMMY0");
+    const LONG newLeft = toTheLeft ? primary.left - 640 : primary.right;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const std::vector<MONITORINFO> now = Monitors();
+            return now.size() == 2 && now[1].rcMonitor.left == newLeft;
+        },
+        20000))
+        << "the monitor did not move";
+    ExpectEverythingBackAndStaying("the second monitor was moved to the other side");
 }
 
 }  // namespace
