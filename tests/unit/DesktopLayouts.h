@@ -12,7 +12,7 @@
 
 namespace layouts {
 
-struct MonitorSpec {
+struct TestMonitor {
     RECT monitor;
     int factor = 1;
     LONG taskbar = 0;   // the work area leaves this many rows at the bottom
@@ -21,11 +21,11 @@ struct MonitorSpec {
 
 // The layout of the monitors in order; the first one is the primary unless
 // another says it is.
-inline DesktopLayout Layout(std::initializer_list<MonitorSpec> specs) {
+inline DesktopLayout Layout(std::initializer_list<TestMonitor> monitors) {
     DesktopLayout layout = {};
     bool anyPrimary = false;
-    for (const MonitorSpec& s : specs) anyPrimary = anyPrimary || s.primary;
-    for (const MonitorSpec& s : specs) {
+    for (const TestMonitor& s : monitors) anyPrimary = anyPrimary || s.primary;
+    for (const TestMonitor& s : monitors) {
         if (layout.count >= DesktopLayout::MostMonitors) break;
         DesktopMonitor& m = layout.monitors[layout.count];
         m.monitor = s.monitor;
@@ -45,7 +45,7 @@ inline DesktopLayout Layout(std::initializer_list<MonitorSpec> specs) {
 inline void PublishMonitors(std::initializer_list<RECT> rects) {
     DesktopLayout layout = {};
     for (const RECT& r : rects) {
-        DesktopLayout one = Layout({MonitorSpec{r}});
+        DesktopLayout one = Layout({TestMonitor{r}});
         layout.monitors[layout.count] = one.monitors[0];
         layout.monitors[layout.count].primary = layout.count == 0 ? 1 : 0;
         std::snprintf(layout.monitors[layout.count].device, sizeof layout.monitors[0].device,

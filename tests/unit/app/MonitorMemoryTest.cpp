@@ -13,7 +13,6 @@
 namespace {
 
 using layouts::Layout;
-using layouts::MonitorSpec;
 
 const RECT Primary = {0, 0, 1024, 768};
 const RECT Right = {1024, 0, 1664, 480};

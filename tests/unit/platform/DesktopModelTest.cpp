@@ -21,7 +21,6 @@
 namespace {
 
 using layouts::Layout;
-using layouts::MonitorSpec;
 
 struct Case {
     const char* label;
