@@ -219,6 +219,7 @@ TEST_F(ChangingMonitors, TheSecondMonitorGoesWithCreaturesAndPropsOnItAndComesBa
     };
     EXPECT_TRUE(standsAt(BreadWindow(), second.left + 400, 300)) << "bread at " << Describe(WindowRect(BreadWindow()));
     EXPECT_TRUE(standsAt(EggWindow(), second.left + 300, 200)) << "egg at " << Describe(WindowRect(EggWindow()));
+    SaveScreenshot("monitors-back.png");
     EXPECT_TRUE(CreaturesOnSecond(1, second.top, 150000)) << "no creature went onto the monitor that came back";
     std::string off;
     EXPECT_TRUE(AllOnScreen(off)) << off;
