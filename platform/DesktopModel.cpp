@@ -109,6 +109,9 @@ BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
     return TRUE;
 }
 
+// Set by tests before the threads that measure run, and back after.
+std::atomic<DesktopSource> source{nullptr};
+
 bool Equal(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
@@ -172,7 +175,15 @@ int MonitorNamed(const DesktopLayout& layout, const char* device) {
     return -1;
 }
 
+void SetDesktopSource(DesktopSource replacement) {
+    source.store(replacement, std::memory_order_relaxed);
+}
+
 void MeasureDesktop(DesktopLayout& layout) {
+    if (const DesktopSource replacement = source.load(std::memory_order_relaxed)) {
+        replacement(layout);
+        return;
+    }
     layout.count = 0;
     Measuring measuring = {&layout};
     if (!EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&measuring))) {

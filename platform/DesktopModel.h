@@ -42,6 +42,11 @@ int MonitorNamed(const DesktopLayout& layout, const char* device);
 // The desktop as the system has it now. Any thread; no publication.
 void MeasureDesktop(DesktopLayout& layout);
 
+// Replaces what MeasureDesktop answers; null restores the system's. For
+// tests only: a test display has one monitor, which never goes.
+using DesktopSource = void (*)(DesktopLayout&);
+void SetDesktopSource(DesktopSource source);
+
 // Makes the layout the one that every reader sees from now on. The main
 // thread, on a change of the desktop; tests, with layouts no test display
 // has. Writers are taken one at a time.
