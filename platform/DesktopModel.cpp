@@ -45,8 +45,14 @@ struct Packed {
     int used;
 };
 
+// A window handle's significant bits fit in 32 also on 64-bit Windows,
+// which sign-extends a handle that was cut to them.
 std::uint32_t HandleWord(HWND window) {
     return static_cast<std::uint32_t>(reinterpret_cast<UINT_PTR>(window));
+}
+
+HWND HandleOfWord(std::uint32_t word) {
+    return reinterpret_cast<HWND>(static_cast<INT_PTR>(static_cast<std::int32_t>(word)));
 }
 
 void Pack(const DesktopLayout& layout, Packed& packed) {
@@ -67,7 +73,7 @@ void Unpack(const Packed& packed, DesktopLayout& layout) {
     layout.count = static_cast<int>(w[0]);
     std::memcpy(&layout.virtualScreen, w + 1, sizeof(RECT));
     std::memcpy(&layout.desktopWindow, w + 5, sizeof(RECT));
-    layout.shellWindow = reinterpret_cast<HWND>(static_cast<UINT_PTR>(w[9]));
+    layout.shellWindow = HandleOfWord(w[9]);
     std::memcpy(layout.monitors, w + HeaderWords, sizeof(DesktopMonitor) * static_cast<unsigned>(layout.count));
 }
 
