@@ -70,9 +70,20 @@ POINT GrabPoint(HWND prop) {
     }
     const POINT grab = {r.left + offset.x, r.top + offset.y};
     // Under Wine a prop keeps the mouse only while the pointer is over it
-    // (it is never the foreground window): the pointer moves in small steps.
+    // (it is never the foreground window): the pointer moves in small steps,
+    // each once the prop has followed the one before, so that a pointer
+    // that ran ahead of a busy program does not leave the prop behind.
     const LONG distance = std::abs(to.x - r.left) + std::abs(to.y - r.top);
-    Drag(grab, POINT{to.x + offset.x, to.y + offset.y}, static_cast<int>(distance / 4 + 10));
+    const int steps = static_cast<int>(distance / 4 + 10);
+    PressLeftAt(grab.x, grab.y);
+    Pause(50);
+    for (int i = 1; i <= steps; ++i) {
+        const POINT corner = {r.left + (to.x - r.left) * i / steps, r.top + (to.y - r.top) * i / steps};
+        MoveMouse(corner.x + offset.x, corner.y + offset.y);
+        WaitFor([&] { const RECT now = WindowRect(prop); return now.left == corner.x && now.top == corner.y; }, 2000);
+    }
+    Pause(50);
+    ReleaseLeft();
     if (WaitFor([&] { const RECT now = WindowRect(prop); return now.left == to.x && now.top == to.y; }, 5000)) {
         return ::testing::AssertionSuccess();
     }
