@@ -86,7 +86,8 @@ bool TryRead(DesktopLayout& layout) {
     if (count > static_cast<std::uint32_t>(DesktopLayout::MostMonitors)) count = 0;  // torn; checked below
     packed.used = HeaderWords + static_cast<int>(count) * MonitorWords;
     packed.words[0] = count;
-    for (int i = 1; i < packed.used; ++i) packed.words[i] = slot.words[i].load(std::memory_order_relaxed);
+    for (int i = 1; i < HeaderWords; ++i) packed.words[i] = slot.words[i].load(std::memory_order_relaxed);
+    for (int i = HeaderWords; i < packed.used; ++i) packed.words[i] = slot.words[i].load(std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_acquire);
     if (slot.sequence.load(std::memory_order_relaxed) != before) return false;
     Unpack(packed, layout);

@@ -1,6 +1,7 @@
 #include "sim/ScreenBounds.h"
 
 #include "platform/DesktopModel.h"
+#include "platform/SystemLibrary.h"
 
 ScreenBounds* screenBounds = nullptr;
 
