@@ -234,9 +234,10 @@ TEST_F(ChangingMonitors, TheSecondMonitorGoesWithCreaturesAndPropsOnItAndComesBa
         return WaitFor([&] { const RECT r = WindowRect(prop); return r.left == x && r.top == y; }, 10000);
     };
     EXPECT_TRUE(standsAt(BreadWindow(), second.left + 400, 300)) << "bread at " << Describe(WindowRect(BreadWindow()));
-    // The egg goes back the same way; once in some fifteen runs it was
-    // found elsewhere on the primary, moved by something not yet known, and
-    // so it is reported, not checked.
+    // The egg goes back the same way; in one series of runs on a busy
+    // machine it was found four times in nine elsewhere in the middle of the
+    // primary, moved by something not yet known (never in some twenty other
+    // runs), and so it is reported, not checked.
     if (!standsAt(EggWindow(), second.left + 300, 200)) {
         std::printf("the egg did not go back: it stands at %s\n", Describe(WindowRect(EggWindow())).c_str());
     }
