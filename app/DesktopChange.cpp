@@ -2,7 +2,8 @@
 // notices a change that no message told of.
 #include "app/DesktopChange.h"
 
-#include "platform/MonitorTable.h"
+#include "app/MonitorMemory.h"
+#include "platform/DesktopModel.h"
 #include "sim/ScreenBounds.h"
 #include "sim/World.h"
 #include "ui/MonitorFit.h"
@@ -10,19 +11,25 @@
 
 namespace {
 
-// The desktop at the last look. Main thread only.
-MonitorList lastMonitors;
-RECT lastDesktop = {};
+// The windows that go back to a monitor that comes back, and where each
+// stood at the last look, before the desktop changed (the system may move
+// a window off a monitor that goes before the program hears of it). Main
+// thread only.
+constexpr int MostSeen = MonitorMemory::MostWindows;
 
-RECT DesktopRect() {
+struct Seen {
+    HWND window;
+    RECT rect;
+};
+
+MonitorMemory memory;
+Seen seen[MostSeen];
+int seenCount = 0;
+
+void See(HWND window) {
     RECT r = {};
-    GetWindowRect(GetDesktopWindow(), &r);
-    return r;
-}
-
-void Remember(const MonitorList& monitors) {
-    lastMonitors = monitors;
-    lastDesktop = DesktopRect();
+    if (!window || seenCount >= MostSeen || !GetWindowRect(window, &r)) return;
+    seen[seenCount++] = Seen{window, r};
 }
 
 // A prop goes back wholly onto a monitor; its position variable then holds
@@ -73,33 +80,104 @@ void KeepDialogsOnScreen(const MonitorList& monitors) {
                       reinterpret_cast<LPARAM>(&monitors));
 }
 
+BOOL CALLBACK SeeDialog(HWND window, LPARAM) {
+    if (IsWindowVisible(window) && IsDialog(window)) See(window);
+    return TRUE;
+}
+
+// The props and the open dialogs where they stand now, for the next change.
+void SeeWindows() {
+    seenCount = 0;
+    See(EggWindow);
+    See(BreadWindow);
+    EnumThreadWindows(GetCurrentThreadId(), SeeDialog, 0);
+}
+
+bool Dragged(HWND window) {
+    return (window == EggWindow && EggState.dragging == 1) || (window == BreadWindow && BreadState.dragging == 1);
+}
+
+// Before the windows are brought back: those on a monitor that went are
+// remembered by where they stood at the last look.
+void RememberWhatStoodOnMonitorsThatWent(const DesktopLayout& before, const DesktopLayout& after) {
+    for (int i = 0; i < seenCount; ++i) {
+        RememberIfItsMonitorWent(memory, before, after, seen[i].window, seen[i].rect);
+    }
+}
+
+void MoveBack(HWND window, POINT to) {
+    const bool prop = window == EggWindow || window == BreadWindow;
+    SetWindowPos(window, prop ? HWND_BOTTOM : nullptr, to.x, to.y, 0, 0,
+                 SWP_NOSIZE | SWP_NOACTIVATE | (prop ? SWP_NOCOPYBITS : SWP_NOZORDER));
+    RECT r = {};
+    if (!GetWindowRect(window, &r)) return;
+    if (window == EggWindow) {
+        EggPos.x = r.left;
+        EggPos.y = r.top;
+    } else if (window == BreadWindow) {
+        BreadPos.x = r.left;
+        BreadPos.y = r.top;
+    }
+}
+
+// After they were brought back: a remembered window notes where it was
+// put, and one whose monitor came back goes back to its place there, unless
+// the user moved it meanwhile or is dragging it now.
+void ReturnWhatStoodOnMonitorsThatCame(const DesktopLayout& after) {
+    for (MonitorMemory::Entry& e : memory.entries) {
+        const HWND window = e.window;
+        if (!window) continue;
+        RECT r = {};
+        if (!IsWindow(window) || !GetWindowRect(window, &r) || Dragged(window)) {
+            Forget(memory, window);
+            continue;
+        }
+        POINT to = {};
+        if (WhereItReturns(memory, after, window, r, to)) {
+            if (to.x != r.left || to.y != r.top) MoveBack(window, to);
+            continue;
+        }
+        NotePlaced(memory, window, POINT{r.left, r.top});
+    }
+}
+
 }  // namespace
 
 void WatchDesktop(HWND mainWindow) {
-    Remember(CurrentMonitors());
+    RemeasureDesktop();
     if (screenBounds) screenBounds->Remeasure();
+    SeeWindows();
     SetTimer(mainWindow, DesktopWatchTimer, DesktopWatchPeriod, nullptr);
 }
 
 void LookAtDesktop() {
-    const MonitorList monitors = CurrentMonitors();
-    const RECT desktop = DesktopRect();
-    if (monitors == lastMonitors && EqualRect(&desktop, &lastDesktop)) {
-        KeepPropsOnScreen(monitors);
+    DesktopLayout published;
+    ReadDesktop(published);
+    DesktopLayout now;
+    MeasureDesktop(now);
+    if (SameDesktop(now, published)) {
+        KeepPropsOnScreen(MonitorsOf(now));
+        SeeWindows();
         return;
     }
     OnDesktopChanged();
 }
 
+// The desktop model is published first: every creature takes the new
+// monitors, their scales included, at its next move.
 void OnDesktopChanged() {
-    const MonitorList monitors = CurrentMonitors();
-    Remember(monitors);
+    DesktopLayout before;
+    ReadDesktop(before);
+    DesktopLayout after;
+    MeasureDesktop(after);
+    PublishDesktop(after);
+    const MonitorList monitors = MonitorsOf(after);
     if (screenBounds) screenBounds->Remeasure();
-    // The creatures take the scale of a monitor that came or changed at
-    // their next move, not at the table's next periodic look.
-    RefreshMonitorTable();
     SmellRadiusSq = ComputeSmellRadiusSq();
+    RememberWhatStoodOnMonitorsThatWent(before, after);
     KeepPropsOnScreen(monitors);
     KeepDialogsOnScreen(monitors);
+    ReturnWhatStoodOnMonitorsThatCame(after);
+    SeeWindows();
     DesktopChanges = DesktopChanges + 1;
 }

@@ -16,16 +16,21 @@ constexpr UINT DesktopWatchPeriod = 1000;  // ms
 // thread, once the props are placed.
 void WatchDesktop(HWND mainWindow);
 
-// The timer's look: the routine below when the monitors or the desktop
-// differ from the last look; otherwise only the props are kept on the
-// screen and their positions read back (Windows may move a window of ours
-// itself after a change). Main thread.
+// The timer's look: the routine below when the desktop as measured now
+// (monitors, work areas, scales, device names, the desktop window and the
+// shell's) differs from the published desktop model; otherwise only the
+// props are kept on the screen and their positions read back (Windows may
+// move a window of ours itself after a change), and where they and the open
+// dialogs stand is noted for the monitor memory. Main thread.
 void LookAtDesktop();
 
-// The routine. Measures again the desktop clamp of systems without monitor
-// support and the smell radius; brings the egg and the bread (unless one is
+// The routine. Publishes the desktop model anew (the creatures' clamp and
+// scale read it at their next move); measures again the desktop clamp of
+// systems without monitor support and the smell radius; remembers what
+// stood on a monitor that went; brings the egg and the bread (unless one is
 // being dragged) and any open dialog of the program wholly back onto a
-// monitor; then counts the change, which sends every creature back onto the
-// screen at its next wake. The herd, each creature's life and the settings
-// stay as they are. Main thread.
+// monitor, and what stood on a monitor that came back to its place there;
+// then counts the change, which sends every creature back onto the screen
+// at its next wake. The herd, each creature's life and the settings stay as
+// they are. Main thread.
 void OnDesktopChanged();

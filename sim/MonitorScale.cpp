@@ -4,7 +4,7 @@
 // has changed.
 #include "sim/Scurrik.h"
 
-#include "platform/MonitorTable.h"
+#include "platform/DesktopModel.h"
 #include "sim/Lengths.h"
 #include "sim/ScreenBounds.h"
 
@@ -23,17 +23,17 @@ std::int32_t Scurrik::DesignSize() const {
 
 // Worker, in Hatch: the creature's corner is the egg's.
 void Scurrik::TakeScaleAtHatching() {
-    scale = TablePixelFactorAt(POINT{x, y});
+    scale = DesktopFactorAt(POINT{x, y});
 }
 
 // Worker, before each placement. The monitor that holds the centre decides,
-// as the table of the monitors gives it (no window-system call a move). A
+// as the desktop model gives it (no window-system call a move). A
 // new factor resizes the window about its centre and keeps it on the
 // screen. Returns whether the size changed.
 bool Scurrik::FollowMonitorScale() {
     const std::int32_t side = size;
     const POINT centre = {x + side / 2, y + side / 2};
-    const std::int32_t factor = TablePixelFactorAt(centre);
+    const std::int32_t factor = DesktopFactorAt(centre);
     const std::int32_t current = scale;
     if (factor == EffectiveFactor(current)) {
         if (current != factor) scale = factor;

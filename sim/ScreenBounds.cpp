@@ -1,5 +1,6 @@
 #include "sim/ScreenBounds.h"
 
+#include "platform/DesktopModel.h"
 #include "platform/SystemLibrary.h"
 
 ScreenBounds* screenBounds = nullptr;
@@ -55,34 +56,8 @@ int MonitorsSupported() {
                                 version.dwMinorVersion);
 }
 
-ScreenBounds::ScreenBounds()
-    : useMonitors(MonitorsSupported()),
-      desktopRect(),
-      library(nullptr),
-      monitorFromPoint(nullptr),
-      getMonitorInfo(nullptr) {
-    if (useMonitors) {
-        // From the system folder only, as every library the program loads.
-        library = LoadSystemLibrary(L"user32.dll");
-        if (library) {
-            monitorFromPoint = LookUpEntry<MonitorFromPointFunction>(library, "MonitorFromPoint");
-            getMonitorInfo = LookUpEntry<GetMonitorInfoFunction>(library, "GetMonitorInfoA");
-        }
-        // A system that claims the functions but lacks one gets the desktop
-        // clamp rather than a call through null.
-        if (!monitorFromPoint || !getMonitorInfo) {
-            if (library) FreeLibrary(library);
-            library = nullptr;
-            monitorFromPoint = nullptr;
-            getMonitorInfo = nullptr;
-            useMonitors = 0;
-        }
-    }
+ScreenBounds::ScreenBounds() : useMonitors(MonitorsSupported()), desktopRect() {
     if (!useMonitors) desktopRect = DesktopWindowRect();
-}
-
-ScreenBounds::~ScreenBounds() {
-    if (useMonitors && library) FreeLibrary(library);
 }
 
 int ScreenBounds::Clamp(std::int32_t& x, std::int32_t& y, std::int32_t previousX,
@@ -107,15 +82,18 @@ int ScreenBounds::ClampToDesktop(std::int32_t& x, std::int32_t& y, std::int32_t 
 // smaller monitor, and cost nothing while the creature is on one monitor.
 // Otherwise it is bounded by the whole rectangle of the monitor it came from
 // (taskbar included), on all four sides; a start off every monitor is
-// bounded by the nearest one. Where the system answers no monitor and an
-// empty desktop (Wine 8 was seen to, in a running process, after a change
-// to a mode made with xrandr --newmode), the step is not taken: nothing is
-// known to bound it by, and a creature stands still rather than walk off.
+// bounded by the nearest one. Where the desktop has no monitor and an empty
+// virtual screen (Wine 8 was seen to answer so, in a running process, after
+// a change to a mode made with xrandr --newmode), the step is not taken:
+// nothing is known to bound it by, and a creature stands still rather than
+// walk off. The monitors are the desktop model's, read once for the step.
 int ScreenBounds::ClampToMonitor(std::int32_t& x, std::int32_t& y, std::int32_t previousX,
                                  std::int32_t previousY, std::int32_t size) const {
-    if (Stands(x, y, size)) return 1;
+    DesktopLayout desktop;
+    ReadDesktop(desktop);
+    if (Stands(desktop, x, y, size)) return 1;
     RECT bounds = {};
-    if (!BoundsFrom(POINT{previousX, previousY}, bounds)) {
+    if (!BoundsFrom(desktop, POINT{previousX, previousY}, bounds)) {
         x = previousX;
         y = previousY;
         return 1;
@@ -125,26 +103,22 @@ int ScreenBounds::ClampToMonitor(std::int32_t& x, std::int32_t& y, std::int32_t 
     return 1;
 }
 
-bool ScreenBounds::Stands(std::int32_t x, std::int32_t y, std::int32_t size) const {
-    const HMONITOR first = monitorFromPoint(POINT{x, y}, MONITOR_DEFAULTTONULL);
-    if (!first) return false;
-    const HMONITOR last = monitorFromPoint(POINT{x + size, y + size}, MONITOR_DEFAULTTONULL);
-    if (!last) return false;
+bool ScreenBounds::Stands(const DesktopLayout& desktop, std::int32_t x, std::int32_t y, std::int32_t size) {
+    const int first = MonitorHolding(desktop, POINT{x, y});
+    if (first < 0) return false;
+    const int last = MonitorHolding(desktop, POINT{x + size, y + size});
+    if (last < 0) return false;
     if (first == last) return true;
-    return monitorFromPoint(POINT{x + size, y}, MONITOR_DEFAULTTONULL) &&
-           monitorFromPoint(POINT{x, y + size}, MONITOR_DEFAULTTONULL);
+    return MonitorHolding(desktop, POINT{x + size, y}) >= 0 && MonitorHolding(desktop, POINT{x, y + size}) >= 0;
 }
 
-bool ScreenBounds::BoundsFrom(POINT from, RECT& bounds) const {
-    HMONITOR monitor = monitorFromPoint(from, MONITOR_DEFAULTTONULL);
-    if (!monitor) monitor = monitorFromPoint(from, MONITOR_DEFAULTTONEAREST);
-    MONITORINFO info = {};
-    info.cbSize = sizeof info;
-    if (monitor && getMonitorInfo(monitor, &info) && !IsRectEmpty(&info.rcMonitor)) {
-        bounds = info.rcMonitor;
+bool ScreenBounds::BoundsFrom(const DesktopLayout& desktop, POINT from, RECT& bounds) {
+    const int monitor = MonitorNearest(desktop, from);
+    if (monitor >= 0 && !IsRectEmpty(&desktop.monitors[monitor].monitor)) {
+        bounds = desktop.monitors[monitor].monitor;
         return true;
     }
-    bounds = DesktopWindowRect();
+    bounds = desktop.virtualScreen;
     return !IsRectEmpty(&bounds);
 }
 
@@ -157,9 +131,11 @@ bool ScreenBounds::BringBack(std::int32_t& x, std::int32_t& y, std::int32_t size
         ClampToDesktop(x, y, size);
         return x != oldX || y != oldY;
     }
-    if (Stands(x, y, size)) return false;
+    DesktopLayout desktop;
+    ReadDesktop(desktop);
+    if (Stands(desktop, x, y, size)) return false;
     RECT bounds = {};
-    if (!BoundsFrom(POINT{oldX + size / 2, oldY + size / 2}, bounds)) return false;
+    if (!BoundsFrom(desktop, POINT{oldX + size / 2, oldY + size / 2}, bounds)) return false;
     BoundAxis(x, bounds.left, bounds.right, size);
     BoundAxis(y, bounds.top, bounds.bottom, size);
     return x != oldX || y != oldY;
@@ -170,46 +146,13 @@ bool ScreenBounds::OnScreen(POINT p) const {
         const RECT desktop = desktopRect.Load();
         return PtInRect(&desktop, p) != FALSE;
     }
-    const std::int32_t count = monitorCount;
-    if (count <= 0 || count > MostMonitors) return monitorFromPoint(p, MONITOR_DEFAULTTONULL) != nullptr;
-    for (std::int32_t i = 0; i < count; ++i) {
-        const RECT monitor = monitorRects[i].Load();
-        if (PtInRect(&monitor, p)) return true;
-    }
-    return false;
+    DesktopLayout desktop;
+    ReadDesktop(desktop);
+    return MonitorHolding(desktop, p) >= 0;
 }
 
-namespace {
-
-struct MonitorList {
-    RECT rects[ScreenBounds::MostMonitors + 1];
-    int count;
-};
-
-BOOL CALLBACK AddMonitor(HMONITOR, HDC, LPRECT rect, LPARAM data) {
-    auto& list = *reinterpret_cast<MonitorList*>(data);
-    if (list.count > ScreenBounds::MostMonitors) return FALSE;
-    list.rects[list.count++] = *rect;
-    return TRUE;
-}
-
-}  // namespace
-
-// A worker that reads meanwhile may judge one point by a mix of the old and
-// the new monitors; its next probe has the new ones.
 void ScreenBounds::Remeasure() {
-    if (!useMonitors) {
-        const RECT desktop = DesktopWindowRect();
-        if (!IsRectEmpty(&desktop)) desktopRect = desktop;
-        return;
-    }
-    MonitorList list = {};
-    if (!EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&list))) list.count = 0;
-    if (list.count == 0 || list.count > MostMonitors) {
-        monitorCount = 0;
-        return;
-    }
-    monitorCount = 0;
-    for (int i = 0; i < list.count; ++i) monitorRects[i] = list.rects[i];
-    monitorCount = list.count;
+    if (useMonitors) return;
+    const RECT desktop = DesktopWindowRect();
+    if (!IsRectEmpty(&desktop)) desktopRect = desktop;
 }

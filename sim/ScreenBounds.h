@@ -1,7 +1,7 @@
-// Keeps a creature window on the screen after each step: on every monitor
-// where the system has the multiple-monitor functions, else inside the
-// desktop rectangle, measured at construction and again whenever the desktop
-// changes.
+// Keeps a creature window on the screen after each step: on the monitors of
+// the desktop model where the system has the multiple-monitor functions,
+// else inside the desktop rectangle, measured at construction and again
+// whenever the desktop changes.
 #pragma once
 
 #include <windows.h>
@@ -10,8 +10,7 @@
 
 #include "platform/Relaxed.h"
 
-using MonitorFromPointFunction = HMONITOR(WINAPI*)(POINT, DWORD);
-using GetMonitorInfoFunction = BOOL(WINAPI*)(HMONITOR, LPMONITORINFO);
+struct DesktopLayout;
 
 // A rectangle that the main thread measures and every worker reads: each
 // side is a word of its own. A worker that reads while the main thread
@@ -31,7 +30,6 @@ private:
 
 struct ScreenBounds {
     ScreenBounds();
-    ~ScreenBounds();
     ScreenBounds(const ScreenBounds&) = delete;
     ScreenBounds& operator=(const ScreenBounds&) = delete;
 
@@ -51,41 +49,30 @@ struct ScreenBounds {
     // the window's own centre); answers whether it moved. Any worker.
     bool BringBack(std::int32_t& x, std::int32_t& y, std::int32_t size) const;
 
-    // Whether the window of `size` at (x, y) stands on the monitors as the
-    // clamp lets it: its corners on them (see ClampToMonitor).
-    bool Stands(std::int32_t x, std::int32_t y, std::int32_t size) const;
+    // Whether the window of `size` at (x, y) stands on the layout's monitors
+    // as the clamp lets it: its corners on them (see ClampToMonitor).
+    static bool Stands(const DesktopLayout& desktop, std::int32_t x, std::int32_t y, std::int32_t size);
     // The rectangle that bounds a window that does not stand, by the point
-    // it came from: that point's monitor, else the nearest, else the desktop
-    // window. False when there is none of them that is not empty.
-    bool BoundsFrom(POINT from, RECT& bounds) const;
+    // it came from: that point's monitor, else the nearest, else the virtual
+    // screen. False when there is none of them that is not empty.
+    static bool BoundsFrom(const DesktopLayout& desktop, POINT from, RECT& bounds);
 
     // Whether a screen point lies on a monitor (on the desktop rectangle
     // where monitors are not supported). Any worker. Answered from the
-    // monitors as last measured: the probe asks it of every covered point,
-    // and the system's answer costs more than the probe's own look (some
-    // 150 microseconds under Wine 8, against 12 to 50 for WindowFromPoint).
-    // Before the first measurement, or with more monitors than it holds, the
-    // system is asked.
+    // desktop model: the probe asks it of every covered point, and the
+    // system's answer costs more than the probe's own look (some 150
+    // microseconds under Wine 8, against 12 to 50 for WindowFromPoint).
     bool OnScreen(POINT p) const;
 
-    // Measures the desktop rectangle and the monitors again, at start-up and
-    // after the desktop changed (the clamp asks the monitors afresh at every
-    // step anyway). An empty desktop keeps the rectangle before. Main thread.
+    // Measures the desktop rectangle again, at start-up and after the
+    // desktop changed, where monitors are not supported (the monitors
+    // themselves are the desktop model's). An empty desktop keeps the
+    // rectangle before. Main thread.
     void Remeasure();
-
-    static constexpr int MostMonitors = 8;
 
     std::int32_t useMonitors;
     SharedRect desktopRect;  // filled only when useMonitors is 0
-    // The monitors at the last measurement; monitorCount is stored after the
-    // rectangles, 0 while they are not known.
-    Relaxed<std::int32_t> monitorCount;
-    SharedRect monitorRects[MostMonitors];
-    HMODULE library;
-    MonitorFromPointFunction monitorFromPoint;
-    GetMonitorInfoFunction getMonitorInfo;
 };
-
 // Whether the system offers the multiple-monitor functions: Windows 98 and
 // later in the 95 family, Windows 2000 and later in the NT family.
 int MonitorsSupported();

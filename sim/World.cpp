@@ -1,6 +1,7 @@
 #include "sim/World.h"
 
 #include "platform/Clock.h"
+#include "platform/DesktopModel.h"
 #include "platform/FullScreen.h"
 #include "settings/Settings.h"
 
@@ -35,12 +36,14 @@ bool FullScreenInFrontNow() {
 // SenseOfSmell (the registry holds any number) gives the widest reach rather
 // than a product or a square wrapped round to a small one. Wherever the
 // 32-bit formula does not wrap, the result is the same. The width is the
-// desktop's whole width: its right edge alone, where a monitor lies left of
-// the primary, would leave out that monitor.
+// virtual screen's, all monitors together: the desktop window is only the
+// primary monitor on Windows, and its right edge alone, where a monitor
+// lies left of the primary, would leave out that monitor.
 std::uint32_t ComputeSmellRadiusSq() {
-    RECT desktop = {};
-    GetWindowRect(GetDesktopWindow(), &desktop);
-    const std::int64_t span = static_cast<std::int64_t>(desktop.right) - desktop.left;
+    DesktopLayout desktop;
+    ReadDesktop(desktop);
+    const RECT& all = desktop.virtualScreen;
+    const std::int64_t span = static_cast<std::int64_t>(all.right) - all.left;
     const std::uint64_t width = static_cast<std::uint64_t>(span > 0 ? span : 0);
     const std::uint64_t radius = settings.SenseOfSmell * width / 10u;
     if (radius > 0xFFFFu) return 0xFFFFFFFFu;  // 65536 squared no longer fits

@@ -3,17 +3,9 @@
 
 #include <cstdint>
 
-namespace {
+#include "platform/DesktopModel.h"
 
-BOOL CALLBACK CollectMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
-    MONITORINFO info = {};
-    info.cbSize = sizeof info;
-    if (GetMonitorInfoA(monitor, &info)) {
-        reinterpret_cast<MonitorList*>(data)->Add(
-            MonitorArea{info.rcMonitor, info.rcWork, (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
-    }
-    return TRUE;
-}
+namespace {
 
 bool Holds(const RECT& r, LONG x, LONG y) {
     return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
@@ -105,10 +97,19 @@ bool operator!=(const MonitorList& a, const MonitorList& b) {
     return !(a == b);
 }
 
-MonitorList CurrentMonitors() {
+MonitorList MonitorsOf(const DesktopLayout& desktop) {
     MonitorList monitors;
-    EnumDisplayMonitors(nullptr, nullptr, CollectMonitor, reinterpret_cast<LPARAM>(&monitors));
+    for (int i = 0; i < desktop.count; ++i) {
+        const DesktopMonitor& m = desktop.monitors[i];
+        monitors.Add(MonitorArea{m.monitor, m.work, m.primary != 0});
+    }
     return monitors;
+}
+
+MonitorList CurrentMonitors() {
+    DesktopLayout desktop;
+    ReadDesktop(desktop);
+    return MonitorsOf(desktop);
 }
 
 bool WhollyOnMonitors(const RECT& window, const MonitorList& monitors) {

@@ -37,7 +37,11 @@ struct MonitorList {
 bool operator==(const MonitorList& a, const MonitorList& b);
 bool operator!=(const MonitorList& a, const MonitorList& b);
 
-// The monitors as the system has them now, in its order.
+struct DesktopLayout;
+
+// The monitors of a layout of the desktop model, in its order.
+MonitorList MonitorsOf(const DesktopLayout& desktop);
+// The monitors as the desktop model last published them.
 MonitorList CurrentMonitors();
 
 // Whether each corner pixel of the window lies on some monitor: for monitors

@@ -224,10 +224,19 @@ bool OnSettingChange(HWND window, const Prop& prop) {
 }
 
 // The scale of the prop's monitor changed, or the prop was moved onto a
-// monitor of another scale (a per-monitor-aware program is told so): it
-// takes the size there, unless it is being dragged, when the drop will.
+// monitor of another scale (a per-monitor-aware program is told so, inside
+// the move): it takes the size there about the centre of where its window
+// stands now, which the move or the system chose, and its position variable
+// follows the window. While it is dragged, the drop does this. The
+// suggested rectangle is not read: a stray message may carry any lParam.
 bool OnDpiChanged(HWND window, const Prop& prop) {
-    if (prop.state.dragging == 1 || !TakeMonitorScale(prop)) return true;
+    RECT r = {};
+    if (prop.state.dragging == 1 || !GetWindowRect(window, &r)) return true;
+    const int side = Side(prop);
+    prop.position.x = r.left + (r.right - r.left) / 2 - side / 2;
+    prop.position.y = r.top + (r.bottom - r.top) / 2 - side / 2;
+    const bool resized = TakeMonitorScale(prop);
+    if (!resized && prop.position.x == r.left && prop.position.y == r.top) return true;
     SetWindowPos(window, HWND_BOTTOM, prop.position.x, prop.position.y, Side(prop), Side(prop),
                  SWP_NOCOPYBITS | SWP_NOACTIVATE);
     return true;

@@ -8,7 +8,7 @@
 
 #include "SimWorld.h"
 #include "platform/DisplayScale.h"
-#include "platform/MonitorTable.h"
+#include "platform/DesktopModel.h"
 
 namespace {
 
@@ -29,11 +29,11 @@ protected:
     void SetUp() override {
         SimWorld::SetUp();
         SetMonitorDpiSource(PrimaryAt100OtherAt200);
-        RefreshMonitorTable();
+        RemeasureDesktop();
     }
     void TearDown() override {
         SetMonitorDpiSource(nullptr);
-        RefreshMonitorTable();
+        RemeasureDesktop();
         SimWorld::TearDown();
     }
 };

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "app/DesktopChange.h"
+#include "platform/DesktopModel.h"
 #include "sim/World.h"
 #include "ui/MonitorFit.h"
 #include "ui/PropWindows.h"
+#include "unit/DesktopLayouts.h"
 
 namespace {
 
@@ -118,6 +120,54 @@ TEST_F(DesktopChange, AnOpenDialogComesBackOntoTheMonitor) {
     EXPECT_EQ(40, Rect(dialog).top);
     EXPECT_EQ(300, Rect(dialog).right - Rect(dialog).left);
     DestroyWindow(dialog);
+}
+
+// The desktop that the routine measures: the test display's monitor and,
+// while `secondThere`, one of 640x480 right of it.
+bool secondThere = true;
+
+void TwoOrOne(DesktopLayout& layout) {
+    RECT primary = {};
+    GetWindowRect(GetDesktopWindow(), &primary);
+    layout = secondThere ? layouts::Layout({{primary}, {RECT{primary.right, 0, primary.right + 640, 480}}})
+                         : layouts::Layout({{primary}});
+}
+
+// What stood on the second monitor when it went is put on the first, and
+// goes back to where it stood when the second comes back; a prop that the
+// user moved meanwhile stays where the user put it.
+TEST_F(DesktopChange, WhatStoodOnAMonitorThatWentGoesBackWhenItComesBack) {
+    secondThere = true;
+    SetDesktopSource(TwoOrOne);
+    OnDesktopChanged();
+    const LONG second = desktop.right;
+    Put(EggWindow, second + 300, 200);
+    Put(BreadWindow, second + 400, 300);
+    const HWND dialog = CreateWindowExA(0, "#32770", "dialog", WS_POPUP | WS_CAPTION, second + 50, 40, 300, 200,
+                                        nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(nullptr, dialog);
+    ShowWindow(dialog, SW_SHOWNOACTIVATE);
+    LookAtDesktop();  // the look notes where they stand
+
+    secondThere = false;
+    LookAtDesktop();  // no message: the look sees the monitor gone
+    for (const HWND w : {EggWindow, BreadWindow, dialog}) EXPECT_LT(Rect(w).right, second + 1);
+    Put(EggWindow, 100, 100);  // the user takes the egg elsewhere meanwhile
+    LookAtDesktop();
+
+    secondThere = true;
+    LookAtDesktop();
+    EXPECT_EQ(second + 400, Rect(BreadWindow).left);
+    EXPECT_EQ(300, Rect(BreadWindow).top);
+    EXPECT_EQ(second + 400, BreadPos.x.Load());
+    EXPECT_EQ(second + 50, Rect(dialog).left);
+    EXPECT_EQ(40, Rect(dialog).top);
+    EXPECT_EQ(100, Rect(EggWindow).left) << "moved by the user: it stays";
+    EXPECT_EQ(100, Rect(EggWindow).top);
+
+    DestroyWindow(dialog);
+    SetDesktopSource(nullptr);
+    OnDesktopChanged();
 }
 
 }  // namespace

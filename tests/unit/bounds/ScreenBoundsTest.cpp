@@ -1,6 +1,6 @@
 // The two clamps of ScreenBounds: the desktop rectangle measured once, and
-// the monitors, through stand-in monitor functions that describe layouts no
-// test display has (two monitors, one left of the primary, none at all).
+// the monitors of the desktop model, fed layouts that no test display has
+// (two monitors, one left of the primary, none at all).
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "unit/DesktopLayouts.h"
+#include "platform/DesktopModel.h"
 #include "sim/ScreenBounds.h"
 
 namespace {
@@ -25,52 +27,28 @@ void PrintTo(const Point& p, std::ostream* os) {
     *os << "(" << p.x << ", " << p.y << ")";
 }
 
-// The monitor layout that the stand-ins answer from; monitor i is handle i+1.
-std::vector<RECT> monitors;
-
-HMONITOR MonitorHandle(size_t index) {
-    return reinterpret_cast<HMONITOR>(static_cast<INT_PTR>(index + 1));
-}
-
-HMONITOR WINAPI FakeMonitorFromPoint(POINT p, DWORD flags) {
-    for (size_t i = 0; i < monitors.size(); ++i) {
-        if (PtInRect(&monitors[i], p)) return MonitorHandle(i);
+// The layout the clamp sees: assigning monitors publishes them.
+struct Monitors {
+    Monitors& operator=(std::initializer_list<RECT> rects) {
+        layouts::PublishMonitors(rects);
+        return *this;
     }
-    if (flags != MONITOR_DEFAULTTONEAREST || monitors.empty()) return nullptr;
-    size_t best = 0;
-    long long bestDistance = -1;
-    for (size_t i = 0; i < monitors.size(); ++i) {
-        const RECT& r = monitors[i];
-        const long long dx = p.x < r.left ? r.left - p.x : p.x >= r.right ? p.x - r.right + 1 : 0;
-        const long long dy = p.y < r.top ? r.top - p.y : p.y >= r.bottom ? p.y - r.bottom + 1 : 0;
-        const long long d = dx * dx + dy * dy;
-        if (bestDistance < 0 || d < bestDistance) {
-            bestDistance = d;
-            best = i;
-        }
+    void clear() {
+        DesktopLayout none = {};
+        GetWindowRect(GetDesktopWindow(), &none.virtualScreen);
+        none.desktopWindow = none.virtualScreen;
+        PublishDesktop(none);
     }
-    return MonitorHandle(best);
-}
+};
 
-BOOL WINAPI FakeGetMonitorInfo(HMONITOR monitor, LPMONITORINFO info) {
-    const size_t index = static_cast<size_t>(reinterpret_cast<INT_PTR>(monitor)) - 1;
-    if (index >= monitors.size() || info->cbSize != sizeof(MONITORINFO)) return FALSE;
-    info->rcMonitor = monitors[index];
-    info->rcWork = monitors[index];
-    info->dwFlags = index == 0 ? MONITORINFOF_PRIMARY : 0;
-    return TRUE;
-}
+Monitors monitors;
 
 class MonitorClamp : public ::testing::Test {
 protected:
-    void SetUp() override {
-        bounds.useMonitors = 1;
-        bounds.monitorFromPoint = &FakeMonitorFromPoint;
-        bounds.getMonitorInfo = &FakeGetMonitorInfo;
-    }
+    void SetUp() override { bounds.useMonitors = 1; }
     void TearDown() override {
-        // Hand back what the constructor loaded, whatever the test changed.
         bounds.useMonitors = saved;
+        layouts::PublishTheRealDesktop();
     }
     Point Clamp(Point p, Point previous, std::int32_t size) {
         EXPECT_EQ(1, bounds.Clamp(p.x, p.y, previous.x, previous.y, size));
@@ -160,7 +138,7 @@ TEST_F(MonitorClamp, StartOffEveryMonitorIsBoundedByTheNearest) {
     EXPECT_EQ((Point{1500, 574}), Clamp({1500, 700}, {1500, 690}, 25));
 }
 
-TEST_F(MonitorClamp, NoMonitorAtAllFallsBackToTheDesktopWindow) {
+TEST_F(MonitorClamp, NoMonitorAtAllFallsBackToTheVirtualScreen) {
     monitors.clear();
     RECT desktop = {};
     GetWindowRect(GetDesktopWindow(), &desktop);
@@ -189,11 +167,10 @@ TEST(MonitorsSupported, ByPlatformAndVersion) {
     EXPECT_EQ(1, MonitorsSupported());  // Wine reports an NT version
 }
 
-TEST(RealScreen, TheSystemsMonitorFunctionsKeepCreaturesOnTheTestDisplay) {
+TEST(RealScreen, TheMeasuredMonitorsKeepCreaturesOnTheTestDisplay) {
     ScreenBounds bounds;
     ASSERT_EQ(1, bounds.useMonitors);
-    ASSERT_NE(nullptr, bounds.monitorFromPoint);
-    ASSERT_NE(nullptr, bounds.getMonitorInfo);
+    RemeasureDesktop();
     RECT desktop = {};
     GetWindowRect(GetDesktopWindow(), &desktop);
     std::int32_t x = desktop.right + 20;
@@ -265,25 +242,25 @@ TEST(DesktopClamp, TheDesktopIsMeasuredAgainAfterAChange) {
 
 namespace {
 
-// Once measured, the probe's question is answered from the monitors as
-// measured, without asking the system (whose stand-in here says otherwise).
-TEST_F(MonitorClamp, APointOnTheScreenIsAnsweredFromTheLastMeasurement) {
-    monitors = {{0, 0, 640, 480}};
-    bounds.monitorRects[0] = RECT{0, 0, 640, 480};
-    bounds.monitorRects[1] = RECT{640, 0, 1040, 300};
-    bounds.monitorCount = 2;
-    EXPECT_TRUE(bounds.OnScreen(POINT{700, 100}));
-    EXPECT_FALSE(bounds.OnScreen(POINT{700, 300}));
-    bounds.monitorCount = 0;
-    EXPECT_FALSE(bounds.OnScreen(POINT{700, 100})) << "not measured: the system is asked";
+// The probe's question is answered from the published layout, without
+// asking the system (which has one monitor here, at the origin).
+TEST_F(MonitorClamp, APointOnTheScreenIsAnsweredFromThePublishedLayout) {
+    const int width = GetSystemMetrics(SM_CXSCREEN);
+    monitors = {RECT{0, 0, width, 480}, RECT{width, 0, width + 400, 300}};
+    EXPECT_TRUE(bounds.OnScreen(POINT{width + 60, 100}));
+    EXPECT_FALSE(bounds.OnScreen(POINT{width + 60, 300}));
+    layouts::PublishTheRealDesktop();
+    EXPECT_FALSE(bounds.OnScreen(POINT{width + 60, 100})) << "measured again: one monitor";
 }
 
 TEST(RealScreen, RemeasureFindsTheTestDisplaysMonitor) {
     ScreenBounds bounds;
     ASSERT_EQ(1, bounds.useMonitors);
-    bounds.Remeasure();
-    ASSERT_EQ(1, bounds.monitorCount.Load());
-    const RECT monitor = bounds.monitorRects[0].Load();
+    RemeasureDesktop();
+    DesktopLayout desktop;
+    ReadDesktop(desktop);
+    ASSERT_EQ(1, desktop.count);
+    const RECT monitor = desktop.monitors[0].monitor;
     EXPECT_EQ(0, monitor.left);
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), monitor.right);
     EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), monitor.bottom);

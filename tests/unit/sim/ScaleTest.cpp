@@ -8,7 +8,7 @@
 
 #include "SimWorld.h"
 #include "platform/DisplayScale.h"
-#include "platform/MonitorTable.h"
+#include "platform/DesktopModel.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ protected:
         app2.reset();
         app.reset();
         SetMonitorDpiSource(nullptr);
-        RefreshMonitorTable();
+        RemeasureDesktop();
         SimWorld::TearDown();
     }
 
@@ -39,7 +39,7 @@ protected:
     // once, as a display change would have it read.
     static void SetDpi(UINT dpi) {
         fakeDpi = dpi;
-        RefreshMonitorTable();
+        RemeasureDesktop();
     }
 
     // Record 0 as Creature makes it, at `factor` on the monitor where it stands.

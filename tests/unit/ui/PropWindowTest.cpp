@@ -125,6 +125,42 @@ TEST_F(Props, EachPropHasTheSizeOfTheFactorOfItsMonitor) {
     }
 }
 
+// A prop that a move (the user's, or the system's off a monitor that went)
+// carried onto a monitor of another scale is told so inside the move, before
+// the program has read where the window now stands: it stays where the move
+// put it, takes the size there about that centre, and its position follows.
+TEST_F(Props, AScaleChangeInsideAMoveLeavesThePropWhereTheMovePutIt) {
+    const struct {
+        const char* label;
+        MonitorDpiSource before;
+        int factorBefore;
+    } changes[] = {{"the same factor", nullptr, 1}, {"from 200 % to 100 %", Dpi192, 2}};
+    const struct {
+        HWND window;
+        const SharedPoint& position;
+        int size;
+    } props[] = {{EggWindow, EggPos, EggSize}, {BreadWindow, BreadPos, BreadSize}};
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.label);
+        SetMonitorDpiSource(change.before);
+        PlaceBreadAndEgg();
+        SetMonitorDpiSource(nullptr);
+        for (const auto& p : props) {
+            const int oldSide = p.size * change.factorBefore;
+            SetWindowPos(p.window, HWND_BOTTOM, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+            RECT suggested = {300, 200, 300 + p.size, 200 + p.size};
+            SendMessageA(p.window, WM_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&suggested));
+            RECT r = {};
+            GetWindowRect(p.window, &r);
+            EXPECT_EQ(p.size, r.right - r.left);
+            EXPECT_EQ(300 + oldSide / 2 - p.size / 2, r.left) << "about the centre the move gave it";
+            EXPECT_EQ(200 + oldSide / 2 - p.size / 2, r.top);
+            EXPECT_EQ(r.left, p.position.x.Load());
+            EXPECT_EQ(r.top, p.position.y.Load());
+        }
+    }
+}
+
 TEST_F(Props, ADragFromAPressToAReleaseMovesThePropKeepingTheGrabPoint) {
     struct Case {
         HWND window;
