@@ -21,8 +21,17 @@
 # ran; 130 after a Ctrl+C, 143 after SIGTERM; 1 when something failed.
 # SCURRIK_RUN_PREPARED=1 skips the package check and the build (the tests
 # run it on a build they have made).
+#
+# It builds only what it runs: the program, the helpers that start, ask and
+# close it, and the demo (tools/run.sh --targets prints that list); the
+# tests and benchmarks are built by tools/test.sh.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+targets=(Scurrik ScurrikRemote WineKeeper ScurrikDemo)
+if [[ "${1:-}" == --targets ]]; then
+  echo "${targets[*]}"
+  exit 0
+fi
 build="${SCURRIK_BUILD:-$root/build}"
 export SCURRIK_BUILD="$build"
 
@@ -34,10 +43,10 @@ if [[ "${SCURRIK_RUN_PREPARED:-}" != 1 ]]; then
   if [[ -f "$build/build.ninja" ]]; then
     say "building into $build"
   else
-    say "building into $build (the first build takes a minute or two)"
+    say "building into $build (the first build takes about a minute)"
   fi
   # Ninja's own progress, one line a step; nothing when all is up to date.
-  "$root/tools/build.sh" | { grep -v '^ninja: no work to do' || true; } || {
+  "$root/tools/build.sh" "${targets[@]}" | { grep -v '^ninja: no work to do' || true; } || {
     echo "run: the build failed" >&2
     exit 1
   }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # tools/run.sh as a user meets it:
+# - it builds the program, its helpers and the demo, and no test;
 # - on a display, a Ctrl+C (SIGINT to its process group) or SIGTERM ends
 #   Scurrik through its orderly shutdown (the program's exit code 0), the
 #   script waits for it and exits with 130 or 143, and nothing of its prefix
@@ -118,6 +119,16 @@ export SCURRIK_BUILD="$build" SCURRIK_SESSIONS="$scratch/sessions"
 
 source "$(dirname "${BASH_SOURCE[0]}")/check.sh"
 has() { grep -qE -- "$2" "$1" || { echo "    no line matching '$2' in $1:"; sed 's/^/    | /' "$1"; return 1; }; }
+
+# ---- what it builds: the program, its helpers and the demo, none of the
+# tests (every command that building its targets from nothing would run).
+read -r -a targets <<<"$("$root/tools/run.sh" --targets)"
+ninja -C "$build" -t commands "${targets[@]}" >"$scratch/run-commands" 2>&1
+for exe in Scurrik ScurrikRemote WineKeeper ScurrikDemo; do
+  check "run.sh builds $exe.exe" grep -qE -- "-o bin/$exe\.exe( |\$)" "$scratch/run-commands"
+done
+check "... and neither a test, a benchmark nor the test framework" \
+  test -z "$(grep -iE 'googletest|gtest|/tests/|/bench/|_tests\.exe' "$scratch/run-commands")"
 
 # ---- on a display: each case in a session of its own, with run.sh's prefix
 # (under XDG_DATA_HOME) made from the template, as a first run would boot it.
