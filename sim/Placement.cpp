@@ -5,6 +5,7 @@
 
 #include "platform/ShellDesktop.h"
 #include "settings/Settings.h"
+#include "sim/CoverClip.h"
 #include "sim/World.h"
 
 // Worker thread. A creature that has crossed onto a monitor of another scale
@@ -12,13 +13,22 @@
 // the window too. WindowLock keeps the reading of the z-order (the window
 // ahead, the walk below) and the restacking of this creature from interleaving
 // with another creature's. The calls complete only once the main thread has
-// served the window, so no window procedure may take the lock.
+// served the window, so no window procedure may take the lock. Where the
+// display draws windows out of the z-order (CoverClip.h), the creature is
+// cut to what the z-order leaves of it.
 void Scurrik::PlaceWindow() {
     const bool resized = FollowMonitorScale();
     EnterCriticalSection(&WindowLock);
     UpdateReference();
     const HWND insertAfter = InsertAfter();
     const HWND own = window;
+    // Where the display does not draw the z-order, what lies under another
+    // program's window is cut away before the creature goes down, and shown
+    // again once it is up (nothing happens where the z-order is drawn).
+    const bool under = insertAfter == HWND_BOTTOM;
+    const int index = static_cast<int>(this - ScurrikTable);
+    const RECT placed = {x, y, x + size, y + size};
+    if (under) ShowOnlyUncovered(index, own, placed, true);
     if (settings.Draw) {
         // Shrinking to nothing first makes the window vanish from its old
         // place before it is shown, whole, at the new one.
@@ -31,6 +41,7 @@ void Scurrik::PlaceWindow() {
             SetWindowPos(own, insertAfter, x, y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOCOPYBITS);
         }
     }
+    if (!under) ShowOnlyUncovered(index, own, placed, false);
     InvalidateRect(own, nullptr, FALSE);
     LeaveCriticalSection(&WindowLock);
 }

@@ -168,6 +168,72 @@ TEST_F(Creatures, AnApplicationWindowOverTheEggCoversTheCreatures) {
     DestroyWindow(cover);
 }
 
+// What the screen shows of a creature that the z-order puts under another
+// program's window: nothing. The white window is made before the program
+// starts, so that the creature windows, made later, lie above it in the
+// display's own stacking where that stacks windows only by raising them (as
+// Wine's X11 driver does; a creature that was topmost for a flight ends up
+// the same way): there the program must cut a creature to what the z-order
+// leaves of it. Each look takes the creatures wholly inside the window,
+// below it in the z-order, and reads the screen over them, beside the egg
+// (which is not a creature); the test goes on until three creatures were
+// looked at there many times.
+TEST_F(Creatures, ACreatureUnderAnotherProgramsWindowIsNotDrawnOverIt) {
+    PutDword("NumberOfScurrik", 5);
+    PutDword("Interval", 100);
+    PutText("FeelHunger", "No");
+    PutText("FlyOverWindow", "No");
+    const HWND cover = CreateCoverWindow(100, 80, 824, 620);
+    ASSERT_NO_FATAL_FAILURE(StartReady());
+    const RECT coverRect = WindowRect(cover);
+    std::set<int> seenUnder;
+    int looks = 0;
+    int faults = 0;
+    std::string firstFault;
+    const bool observed = WaitFor(
+        [&] {
+            const RECT egg = WindowRect(EggWindow());
+            for (int i : VisibleCreatures()) {
+                const HWND w = CreatureWindow(i);
+                const RECT r = WindowRect(w);
+                // Wholly inside, by more than a step: neither the last move
+                // nor the next one takes it out from under the window.
+                RECT inner = coverRect;
+                InflateRect(&inner, -12, -12);
+                RECT overlap = {};
+                if (!IntersectRect(&overlap, &r, &inner) || !EqualRect(&overlap, &r)) continue;
+                if (!(ZIndex(w) > ZIndex(cover) && !Topmost(w))) continue;
+                const ScreenImage image = CaptureScreen(r);
+                int drawn = 0;
+                for (LONG y = r.top; y < r.bottom; ++y) {
+                    for (LONG x = r.left; x < r.right; ++x) {
+                        const POINT p = {x, y};
+                        if (PtInRect(&egg, p)) continue;
+                        if (image.At(x, y) != RGB(255, 255, 255)) ++drawn;
+                    }
+                }
+                // The creature is read where it stood when the picture was
+                // taken; one that moved meanwhile is looked at again.
+                const RECT after = WindowRect(w);
+                if (drawn > 0 && EqualRect(&r, &after) && ZIndex(w) > ZIndex(cover)) {
+                    if (faults++ == 0) {
+                        firstFault = "creature " + std::to_string(i) + " drawn over the window at (" +
+                                     std::to_string(r.left) + ", " + std::to_string(r.top) + "), " +
+                                     std::to_string(drawn) + " pixels";
+                    }
+                }
+                seenUnder.insert(i);
+                ++looks;
+            }
+            return seenUnder.size() >= 3 && looks >= 60;
+        },
+        40000);
+    EXPECT_TRUE(observed) << "creatures seen under the window: " << seenUnder.size() << ", looks "
+                          << looks;
+    EXPECT_EQ(0, faults) << faults << " of " << looks << " looks; first: " << firstFault;
+    DestroyWindow(cover);
+}
+
 // The herd as the screen shows it: a shown creature's rectangle holds
 // pixels of its sprite, in colour, beside pixels of the desktop as it was
 // before the program started, and never the key colour that makes the rest

@@ -1,0 +1,99 @@
+// Cutting a creature that lies under another program's window to what the
+// z-order leaves of it, for a display that draws windows out of that order.
+#include "sim/CoverClip.h"
+
+#include "platform/PointWindow.h"
+#include "sim/Scurrik.h"
+
+namespace {
+
+// The system's build answers this export of its native layer only under
+// Wine; it is looked up, never loaded.
+bool LooksUpWine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+constexpr int PointCount = 5;  // corners and centre
+
+// The windows that covered a creature when its region was last set, in
+// window coordinates. Written and read only by the creature's own worker,
+// under WindowLock.
+struct Cover {
+    int count = 0;
+    RECT rects[PointCount] = {};
+};
+Cover covers[ScurrikCount];
+
+bool SameCover(const Cover& a, const Cover& b) {
+    if (a.count != b.count) return false;
+    for (int i = 0; i < a.count; ++i) {
+        if (!EqualRect(&a.rects[i], &b.rects[i])) return false;
+    }
+    return true;
+}
+
+// Another program's window: not the desktop, not one of this process's
+// windows (the creatures, the props and the dialogs are stacked by this
+// program, and a creature's see-through parts show what lies below).
+bool CoversAsOtherProgram(HWND found) {
+    if (!found || ShowsDesktop(found)) return false;
+    DWORD process = 0;
+    GetWindowThreadProcessId(found, &process);
+    return process != GetCurrentProcessId();
+}
+
+void Apply(int index, HWND window, const RECT& rect, const Cover& cover) {
+    if (SameCover(covers[index], cover)) return;
+    covers[index] = cover;
+    HRGN region = nullptr;
+    if (cover.count > 0) {
+        region = CreateRectRgn(0, 0, rect.right - rect.left, rect.bottom - rect.top);
+        for (int i = 0; i < cover.count; ++i) {
+            const HRGN cut = CreateRectRgnIndirect(&cover.rects[i]);
+            CombineRgn(region, region, cut, RGN_DIFF);
+            DeleteObject(cut);
+        }
+    }
+    // The system owns the region from here on.
+    if (!SetWindowRgn(window, region, TRUE) && region) DeleteObject(region);
+}
+
+// Set at static initialisation, before any thread starts; read only after.
+const bool zOrderDrawn = !LooksUpWine();
+
+}  // namespace
+
+bool ZOrderIsDrawn() {
+    return zOrderDrawn;
+}
+
+void ShowOnlyUncovered(int index, HWND window, const RECT& rect, bool underWindows) {
+    if (ZOrderIsDrawn() || index < 0 || index >= ScurrikCount) return;
+    Cover cover;
+    if (underWindows) {
+        const LONG inset = 1;
+        const POINT points[PointCount] = {
+            {rect.left + inset, rect.top + inset},
+            {rect.right - 1 - inset, rect.top + inset},
+            {rect.left + inset, rect.bottom - 1 - inset},
+            {rect.right - 1 - inset, rect.bottom - 1 - inset},
+            {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2},
+        };
+        HWND seen[PointCount] = {};
+        for (const POINT& point : points) {
+            HWND found = WindowAt(point);
+            if (found) found = GetAncestor(found, GA_ROOT);
+            if (!CoversAsOtherProgram(found)) continue;
+            bool known = false;
+            for (int i = 0; i < cover.count; ++i) known = known || seen[i] == found;
+            if (known) continue;
+            RECT over = {};
+            if (!GetWindowRect(found, &over)) continue;
+            OffsetRect(&over, -rect.left, -rect.top);
+            seen[cover.count] = found;
+            cover.rects[cover.count++] = over;
+        }
+    }
+    Apply(index, window, rect, cover);
+}
