@@ -178,14 +178,28 @@ TEST_F(Creatures, AnApplicationWindowOverTheEggCoversTheCreatures) {
 // below it in the z-order, and reads the screen over them, beside the egg
 // (which is not a creature); the test goes on until three creatures were
 // looked at there many times.
-TEST_F(Creatures, ACreatureUnderAnotherProgramsWindowIsNotDrawnOverIt) {
+// With ActiveBehindWnd on they walk on under it; with it off they rest, and
+// make no move that would cut them: the window that comes over creatures
+// resting in the open (moved, which leaves its place in the display's
+// stacking as it was) must hide them all the same.
+struct CoverCase {
+    const char* activeBehind;
+    bool comesOver;  // the window is moved over creatures in the open
+};
+class CreaturesUnderCover : public ProgramTest, public testing::WithParamInterface<CoverCase> {};
+
+TEST_P(CreaturesUnderCover, ACreatureUnderAnotherProgramsWindowIsNotDrawnOverIt) {
     PutDword("NumberOfScurrik", 5);
     PutDword("Interval", 100);
     PutText("FeelHunger", "No");
     PutText("FlyOverWindow", "No");
-    const HWND cover = CreateCoverWindow(100, 80, 824, 620);
+    PutText("ActiveBehindWnd", GetParam().activeBehind);
+    const HWND cover = GetParam().comesOver ? CreateCoverWindow(0, 0, 200, 200)
+                                            : CreateCoverWindow(100, 80, 824, 620);
     ASSERT_NO_FATAL_FAILURE(StartReady());
-    const RECT coverRect = WindowRect(cover);
+    RECT coverRect = WindowRect(cover);
+    DWORD lastMove = 0;
+    std::map<int, DWORD> drawnSince;  // creature: first look that saw it drawn
     std::set<int> seenUnder;
     int looks = 0;
     int faults = 0;
@@ -193,6 +207,23 @@ TEST_F(Creatures, ACreatureUnderAnotherProgramsWindowIsNotDrawnOverIt) {
     const bool observed = WaitFor(
         [&] {
             const RECT egg = WindowRect(EggWindow());
+            if (GetParam().comesOver && GetTickCount() - lastMove > 2500) {
+                // Over a creature in the open, away from the egg.
+                for (int i : VisibleCreatures()) {
+                    const RECT r = WindowRect(CreatureWindow(i));
+                    RECT eggArea = egg;
+                    InflateRect(&eggArea, 120, 120);
+                    RECT overlap = {};
+                    if (IntersectRect(&overlap, &r, &coverRect) || IntersectRect(&overlap, &r, &eggArea)) continue;
+                    SetWindowPos(cover, nullptr, (r.left + r.right) / 2 - 100, (r.top + r.bottom) / 2 - 100, 0, 0,
+                                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                    UpdateWindow(cover);
+                    coverRect = WindowRect(cover);
+                    lastMove = GetTickCount();
+                    drawnSince.clear();
+                    break;
+                }
+            }
             for (int i : VisibleCreatures()) {
                 const HWND w = CreatureWindow(i);
                 const RECT r = WindowRect(w);
@@ -213,9 +244,16 @@ TEST_F(Creatures, ACreatureUnderAnotherProgramsWindowIsNotDrawnOverIt) {
                     }
                 }
                 // The creature is read where it stood when the picture was
-                // taken; one that moved meanwhile is looked at again.
+                // taken; one that moved meanwhile is looked at again. A
+                // window that has just come over a resting creature hides
+                // it from its next step on: only a creature that stays
+                // drawn over the window for two seconds is at fault.
                 const RECT after = WindowRect(w);
-                if (drawn > 0 && EqualRect(&r, &after) && ZIndex(w) > ZIndex(cover)) {
+                const bool shows = drawn > 0 && EqualRect(&r, &after) && ZIndex(w) > ZIndex(cover);
+                if (!shows) {
+                    drawnSince.erase(i);
+                } else if (drawnSince.emplace(i, GetTickCount()).first->second + 2000 <= GetTickCount()) {
+                    drawnSince.erase(i);
                     if (faults++ == 0) {
                         firstFault = "creature " + std::to_string(i) + " drawn over the window at (" +
                                      std::to_string(r.left) + ", " + std::to_string(r.top) + "), " +
@@ -227,12 +265,16 @@ TEST_F(Creatures, ACreatureUnderAnotherProgramsWindowIsNotDrawnOverIt) {
             }
             return seenUnder.size() >= 3 && looks >= 60;
         },
-        40000);
+        60000);
     EXPECT_TRUE(observed) << "creatures seen under the window: " << seenUnder.size() << ", looks "
                           << looks;
     EXPECT_EQ(0, faults) << faults << " of " << looks << " looks; first: " << firstFault;
     DestroyWindow(cover);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, CreaturesUnderCover,
+                         testing::Values(CoverCase{"Yes", false}, CoverCase{"No", false},
+                                         CoverCase{"No", true}));
 
 // The herd as the screen shows it: a shown creature's rectangle holds
 // pixels of its sprite, in colour, beside pixels of the desktop as it was
