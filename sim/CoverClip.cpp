@@ -1,5 +1,9 @@
 // Cutting a creature that lies under another program's window to what the
-// z-order leaves of it, for a display that draws windows out of that order.
+// z-order leaves of it, for a display that draws windows out of that order:
+// the covered part is painted in the see-through colour. (A window region
+// would not do under Wine: the colour key's shape, made again from the
+// pixels at each repaint, takes its place, and the pixels outside a region
+// are never painted again.)
 #include "sim/CoverClip.h"
 
 #include "platform/PointWindow.h"
@@ -16,14 +20,16 @@ bool LooksUpWine() {
 
 constexpr int PointCount = 5;  // corners and centre
 
-// The windows that covered a creature when its region was last set, in
-// window coordinates. Written and read only by the creature's own worker,
-// under WindowLock.
+// The windows that cover a creature, in window coordinates. Written by the
+// creature's own worker, read by the main thread's paint; both under
+// coverLock, which is held only while a cover is copied, never across a
+// window call.
 struct Cover {
     int count = 0;
     RECT rects[PointCount] = {};
 };
 Cover covers[ScurrikCount];
+SRWLOCK coverLock = SRWLOCK_INIT;
 
 bool SameCover(const Cover& a, const Cover& b) {
     if (a.count != b.count) return false;
@@ -43,20 +49,14 @@ bool CoversAsOtherProgram(HWND found) {
     return process != GetCurrentProcessId();
 }
 
-void Apply(int index, HWND window, const RECT& rect, const Cover& cover) {
-    if (SameCover(covers[index], cover)) return;
-    covers[index] = cover;
-    HRGN region = nullptr;
-    if (cover.count > 0) {
-        region = CreateRectRgn(0, 0, rect.right - rect.left, rect.bottom - rect.top);
-        for (int i = 0; i < cover.count; ++i) {
-            const HRGN cut = CreateRectRgnIndirect(&cover.rects[i]);
-            CombineRgn(region, region, cut, RGN_DIFF);
-            DeleteObject(cut);
-        }
-    }
-    // The system owns the region from here on.
-    if (!SetWindowRgn(window, region, TRUE) && region) DeleteObject(region);
+// A changed cover is painted at the creature's next repaint, which a move
+// asks for anyway; one at rest asks for it here.
+void Apply(int index, HWND window, const Cover& cover) {
+    AcquireSRWLockExclusive(&coverLock);
+    const bool same = SameCover(covers[index], cover);
+    if (!same) covers[index] = cover;
+    ReleaseSRWLockExclusive(&coverLock);
+    if (!same) InvalidateRect(window, nullptr, FALSE);
 }
 
 // Set at static initialisation, before any thread starts; read only after.
@@ -95,5 +95,16 @@ void ShowOnlyUncovered(int index, HWND window, const RECT& rect, bool underWindo
             cover.rects[cover.count++] = over;
         }
     }
-    Apply(index, window, rect, cover);
+    Apply(index, window, cover);
+}
+
+void PaintOverCovered(int index, HDC dc, COLORREF seeThrough) {
+    if (ZOrderIsDrawn() || index < 0 || index >= ScurrikCount) return;
+    AcquireSRWLockShared(&coverLock);
+    const Cover cover = covers[index];
+    ReleaseSRWLockShared(&coverLock);
+    if (cover.count == 0) return;
+    const HBRUSH brush = CreateSolidBrush(seeThrough);
+    for (int i = 0; i < cover.count; ++i) FillRect(dc, &cover.rects[i], brush);
+    DeleteObject(brush);
 }

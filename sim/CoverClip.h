@@ -12,11 +12,15 @@
 // z-order is what is drawn. Decided once; any thread.
 bool ZOrderIsDrawn();
 
-// Worker thread of creature `index`, under WindowLock, after its window has
-// been placed at `rect`: where the z-order is not what is drawn, a creature
-// placed under the windows (`underWindows`) is cut to the part that no
-// other program's window covers at its corners and centre, as the z-order
-// would show it; one placed over them is shown whole again. The window
-// region changes only when what is covered changes. Where the z-order is
-// drawn, it does nothing at all.
+// Worker thread of creature `index`, under WindowLock, for its window placed
+// at `rect`: where the z-order is not what is drawn, a creature placed under
+// the windows (`underWindows`) is cut to the part that no other program's
+// window covers at its corners and centre, as the z-order would show it;
+// one placed over them is shown whole again. A change of what is covered
+// asks for a repaint. Where the z-order is drawn, it does nothing at all.
 void ShowOnlyUncovered(int index, HWND window, const RECT& rect, bool underWindows);
+
+// Main thread, in the paint of creature `index`, after its sprite: paints
+// the covered part in the see-through colour. Nothing where the z-order is
+// drawn.
+void PaintOverCovered(int index, HDC dc, COLORREF seeThrough);

@@ -4,10 +4,12 @@
 
 #include "app/Shell.h"
 #include "platform/Random.h"
+#include "sim/CoverClip.h"
 #include "sim/Scurrik.h"
 #include "sim/World.h"
 #include "ui/GuestWindow.h"
 #include "ui/Sprites.h"
+#include "ui/Transparency.h"
 
 int BindCount = 0;
 
@@ -41,6 +43,7 @@ bool OnPaint(Scurrik& record) {
     RECT client = {};
     GetClientRect(record.window, &client);
     DrawScurrik(record, dc, client.right, client.bottom);
+    PaintOverCovered(static_cast<int>(&record - ScurrikTable), dc, TransparentKey);
     EndPaint(record.window, &paint);
     return true;
 }

@@ -174,10 +174,10 @@ TEST_F(Creatures, AnApplicationWindowOverTheEggCoversTheCreatures) {
 // display's own stacking where that stacks windows only by raising them (as
 // Wine's X11 driver does; a creature that was topmost for a flight ends up
 // the same way): there the program must cut a creature to what the z-order
-// leaves of it. Each look takes the creatures wholly inside the window,
+// leaves of it. Each look takes the creatures under the window,
 // below it in the z-order, and reads the screen over them, beside the egg
-// (which is not a creature); the test goes on until three creatures were
-// looked at there many times.
+// (which is not a creature), where they lie under it wholly or in part; the
+// test goes on until three creatures were looked at there many times.
 // With ActiveBehindWnd on they walk on under it; with it off they rest, and
 // make no move that would cut them: the window that comes over creatures
 // resting in the open (moved, which leaves its place in the display's
@@ -227,17 +227,14 @@ TEST_P(CreaturesUnderCover, ACreatureUnderAnotherProgramsWindowIsNotDrawnOverIt)
             for (int i : VisibleCreatures()) {
                 const HWND w = CreatureWindow(i);
                 const RECT r = WindowRect(w);
-                // Wholly inside, by more than a step: neither the last move
-                // nor the next one takes it out from under the window.
-                RECT inner = coverRect;
-                InflateRect(&inner, -12, -12);
+                // Wholly or partly under it: the part under it must not show.
                 RECT overlap = {};
-                if (!IntersectRect(&overlap, &r, &inner) || !EqualRect(&overlap, &r)) continue;
+                if (!IntersectRect(&overlap, &r, &coverRect)) continue;
                 if (!(ZIndex(w) > ZIndex(cover) && !Topmost(w))) continue;
-                const ScreenImage image = CaptureScreen(r);
+                const ScreenImage image = CaptureScreen(overlap);
                 int drawn = 0;
-                for (LONG y = r.top; y < r.bottom; ++y) {
-                    for (LONG x = r.left; x < r.right; ++x) {
+                for (LONG y = overlap.top; y < overlap.bottom; ++y) {
+                    for (LONG x = overlap.left; x < overlap.right; ++x) {
                         const POINT p = {x, y};
                         if (PtInRect(&egg, p)) continue;
                         if (image.At(x, y) != RGB(255, 255, 255)) ++drawn;

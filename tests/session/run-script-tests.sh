@@ -7,10 +7,11 @@
 #   is left: no process, no window on the display; a second Ctrl+C ends at
 #   once a program that does not end when asked; a second start hands over
 #   and ends with 0; a Ctrl+C while it sets up the prefix ends it too;
-# - without a display, the demo leaves a screenshot, an animation and its
-#   log, in which, from the program's windows at capture time, a creature is
-#   seen under the demo's window at some frame and one at the bread at
-#   another, and nothing of its session is left.
+# - without a display, the demo leaves a screenshot, an animation of a few
+#   hundred KB, a dozen frames and its log, in which, from the program's
+#   windows at capture time, a creature is seen under the demo's window at
+#   some frame and one at the bread at some look, none under the window is
+#   drawn over it on the screen, and nothing of its session is left.
 #
 #   run-script-tests.sh BUILD     (CTest runs it; BUILD is the build tree)
 #   run-script-tests.sh --on-display SIGNAL [SIGNAL] | early   (one case,
@@ -186,7 +187,16 @@ check "... leaves a screenshot" test -s "$out/desktop.png"
 frames=$(identify "$out/desktop.gif" 2>/dev/null | wc -l)
 check "... and an animation of many frames ($frames)" test "$frames" -ge 60
 check "... a creature is under the demo's window at a frame" has "$out/demo.log" '^frame-[0-9]+\.png .*under=[1-9]'
-check "... one is at the bread at a frame" has "$out/demo.log" '^frame-[0-9]+\.png .*bread=[1-9]'
+# At any of the demo's looks (ten a second), not only at a frame's: whether
+# one walks onto the bread is a matter of its way, which the frames sample
+# too thinly on a busy machine.
+check "... one is at the bread at a look" has "$out/demo.log" '^looks: .* bread=[1-9]'
+check "... none under the window is drawn over it on the screen" has "$out/demo.log" \
+  '^looks: [1-9][0-9]*; .* drawn=0 '
+check "... the animation is a few hundred KB at most ($(stat -c %s "$out/desktop.gif" 2>/dev/null) bytes)" \
+  test "$(stat -c %s "$out/desktop.gif" 2>/dev/null || echo 0)" -le 600000
+check "... and a dozen of its frames are pictures of their own" \
+  test "$(find "$out/sequence" -name '*.png' 2>/dev/null | wc -l)" -eq 12
 check "... the demo struck a creature" has "$out/demo.log" '^event .*struck creature'
 check "... and nothing of its session is left" test -z "$(prefix_processes "$out/session/prefix")"
 check "... nor its folder" test ! -e "$out/session"
