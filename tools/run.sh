@@ -339,21 +339,24 @@ if [[ "${SCURRIK_RUN_FRAMES:-}" == 1 ]]; then
   cp "${frames[@]}" "$out/frames/"
 fi
 
-# The screenshot: the frame with the most creatures in the scene (the
-# latest of those).
-pick=$(grep -E '^frame-[0-9]+\.png ' "$out/demo.log" | sed -n 's/.* scene=\([0-9]*\).*/\1/p' |
-  awk '{ if ($1 + 0 >= best) { best = $1 + 0; at = NR - 1 } } END { print at + 0 }')
+# The screenshot: of the frames with a creature under the window, the one
+# with the most creatures in the scene (the latest of those).
+pick=$(grep -E '^frame-[0-9]+\.png ' "$out/demo.log" |
+  awk '{ u = $0; sub(/.* under=/, "", u); n = $0; sub(/.* scene=/, "", n)
+         score = (u + 0 > 0 ? 100 : 0) + n
+         if (score >= best) { best = score; at = NR - 1 } } END { print at + 0 }')
 cp "${shown[pick]:-${shown[-1]}}" "$out/desktop.png"
 
 # The animation at real speed: each frame lasts until the next was taken.
-# The frames are stored as what changed since the one before, in the 64
-# colours of the screenshot; it is made in parts of 20 frames, which
+# The frames are stored as what changed since the one before, in 64
+# colours taken from a few of them; it is made in parts of 20 frames, which
 # ImageMagick's memory limits allow, and the parts are joined. The short
 # sequence beside it (sequence/) is a dozen of its frames as pictures of
 # their own, for a viewer that cannot show an animation or split one.
 mapfile -t taken < <(cut -d' ' -f2 "$out/session/frames")
 say "making the animation"
-convert "$out/desktop.png" +dither -colors 64 "$out/session/palette.gif"
+convert "${shown[0]}" "${shown[${#shown[@]} / 2]}" "${shown[-1]}" "$out/desktop.png" -append \
+  +dither -colors 64 "$out/session/palette.gif"
 parts=()
 for ((first = 0; first < ${#shown[@]}; first += 20)); do
   args=()
