@@ -9,6 +9,7 @@
 #include <commctrl.h>
 
 #include "app/DesktopChange.h"
+#include "app/HideHotkey.h"
 #include "app/MainWindow.h"
 #include "app/Shutdown.h"
 #include "app/Tray.h"
@@ -18,6 +19,7 @@
 #include "settings/Settings.h"
 #include "sim/Scurrik.h"
 #include "sim/World.h"
+#include "ui/CaptureExclusion.h"
 #include "ui/PropWindows.h"
 #include "ui/ScurrikWindow.h"
 #include "ui/Sprites.h"
@@ -126,7 +128,9 @@ private:
 };
 
 bool CreateAppWindows(MutexHolder& guard) {
-    InitCommonControls();
+    // The sliders and the hotkey control of the settings dialog.
+    const INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_BAR_CLASSES | ICC_HOTKEY_CLASS};
+    InitCommonControlsEx(&controls);
     MainWindow = CreateWindowExA(WS_EX_TOOLWINDOW, MainClass, MainClass,
                                  WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, CW_USEDEFAULT,
                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
@@ -149,6 +153,8 @@ bool CreateAppWindows(MutexHolder& guard) {
         if (!creature) return false;
         SetWindowPos(creature, HWND_BOTTOM, 0, 0, 1, 1, SWP_HIDEWINDOW | SWP_NOACTIVATE);
     }
+    // Before any of them shows: not one frame of the herd in a capture.
+    ApplyCaptureExclusion();
     DesktopWindow = GetDesktopWindow();
     PlaceBreadAndEgg();
     WatchDesktop(MainWindow);
@@ -188,6 +194,9 @@ int RunProgram(HINSTANCE instance) {
     LoadSettings();
     LoadSprites(Instance);
     if (!CreateAppWindows(guard)) return 0;
+    // A key held by another program leaves the program without one; the
+    // settings dialog says so when the user chooses it.
+    ApplyHideHotkey(MainWindow);
 
     if (!settings.HideIcon) ShowTray();
     SetPriorityClass(GetCurrentProcess(), IDLE_PRIORITY_CLASS);

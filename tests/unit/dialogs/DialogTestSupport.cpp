@@ -30,7 +30,7 @@ std::wstring ProgramDirectory() {
 HMODULE ProgramResources() {
     static HMODULE module = nullptr;
     if (!module) {
-        INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
+        INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_BAR_CLASSES | ICC_STANDARD_CLASSES | ICC_HOTKEY_CLASS};
         InitCommonControlsEx(&controls);
         const std::wstring exe = ProgramDirectory() + L"Scurrik.exe";
         module = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
