@@ -7,16 +7,10 @@
 #include "sim/CoverClip.h"
 
 #include "platform/PointWindow.h"
+#include "platform/Wine.h"
 #include "sim/Scurrik.h"
 
 namespace {
-
-// The system's build answers this export of its native layer only under
-// Wine; it is looked up, never loaded.
-bool LooksUpWine() {
-    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
 
 constexpr int PointCount = 5;  // corners and centre
 
@@ -59,13 +53,10 @@ void Apply(int index, HWND window, const Cover& cover) {
     if (!same) InvalidateRect(window, nullptr, FALSE);
 }
 
-// Set at static initialisation, before any thread starts; read only after.
-const bool zOrderDrawn = !LooksUpWine();
-
 }  // namespace
 
 bool ZOrderIsDrawn() {
-    return zOrderDrawn;
+    return !RunsUnderWine();
 }
 
 void ShowOnlyUncovered(int index, HWND window, const RECT& rect, bool underWindows) {

@@ -18,6 +18,7 @@
 
 #include "Driver.h"
 #include "Fixture.h"
+#include "XTools.h"
 #include "res/resource.h"
 
 namespace {
@@ -428,6 +429,36 @@ TEST_F(Menu, TheMenuOpensAgainAfterEscapeOrAClickElsewhere) {
         ASSERT_TRUE(OpenTrayMenu(Button::Right)) << "it opens again after a click elsewhere";
         PressKey(VK_ESCAPE);
         ASSERT_TRUE(WaitMenuGone());
+    }
+}
+
+// The keyboard as the X server delivers it, not as SendInput injects it:
+// the menu opened by a real click on the icon in the tray's window, which
+// gives that window's process the X input focus, and Escape pressed on the
+// X keyboard (xdotool, through XTEST) closes it; the arrows reach it too.
+TEST_F(Menu, EscapeOnTheXKeyboardClosesTheMenuOpenedByAClickOnTheIcon) {
+    if (x11::Run("command -v xdotool").find("xdotool") == std::string::npos) GTEST_SKIP() << "no xdotool";
+    ASSERT_NO_FATAL_FAILURE(StartIn(Layout::Tray));
+    ASSERT_TRUE(WaitFor([] { return TrayIconUncovered(); }, 10000));
+    for (const char* button : {"3", "1"}) {
+        SCOPED_TRACE(button);
+        const POINT icon = TrayIconPoint();
+        x11::Run("xdotool mousemove " + std::to_string(icon.x) + " " + std::to_string(icon.y) + " click " +
+                 button);
+        ASSERT_TRUE(WaitFor([] { return OpenMenu() != nullptr; }, 10000)) << "a click on the icon opens it";
+        // The first item is highlighted by Down: the menu has the keyboard.
+        x11::Run("xdotool key Down");
+        EXPECT_TRUE(WaitFor(
+            [] {
+                const RECT item = HighlightedItem(OpenMenu());
+                return !IsRectEmpty(&item);
+            },
+            5000))
+            << "Down reaches the menu";
+        x11::Run("xdotool key Escape");
+        ASSERT_TRUE(WaitMenuGone(5000)) << "Escape closes it";
+        // Then the menu is closed at once; no second Escape is needed.
+        Pause(1000);
     }
 }
 

@@ -372,6 +372,10 @@ void TemptCreature() {
         const POINT to = {Clamp(cx + 5 * dx, 12, GetSystemMetrics(SM_CXSCREEN) - 12),
                           Clamp(cy + 5 * dy, 12, GetSystemMetrics(SM_CYSCREEN) - 12)};
         if (Touch(window, {to.x - 16, to.y - 16, to.x + 16, to.y + 16})) continue;
+        // Where the pictures show it.
+        RECT shown = demo.scene;
+        InflateRect(&shown, -24, -24);
+        if (!Inside(shown, to.x, to.y)) continue;
         DragBread(to, 4);
         Note("bread laid in the way of creature %ld at %ld,%ld", i, to.x, to.y);
         return;
