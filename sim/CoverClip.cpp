@@ -1,9 +1,9 @@
 // Cutting a creature that lies under another program's window to what the
 // z-order leaves of it, for a display that draws windows out of that order:
 // the covered part is painted in the see-through colour. (A window region
-// would not do under Wine: the colour key's shape, made again from the
-// pixels at each repaint, takes its place, and the pixels outside a region
-// are never painted again.)
+// was seen to leave a creature drawn over the window under Wine, where the
+// colour key's shape is made again from the pixels at each repaint, and the
+// pixels outside a region are never painted again.)
 #include "sim/CoverClip.h"
 
 #include "platform/PointWindow.h"
