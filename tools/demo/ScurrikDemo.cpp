@@ -2,7 +2,8 @@
 // would: it lays the bread beside the egg, opens a window of its own next to
 // the egg for the creatures to hide under, lifts that window away once they
 // have rested there (so that they take off) and puts it back while they
-// fly over it, drops the bread in the way of a creature walking in the open,
+// fly over it, drops the bread in the way of a creature walking in the open
+// (up to three times, until one has reached it),
 // strikes a few creatures with real clicks, and notes ten times a second
 // what it sees of the program's windows, on the screen too.
 //   ScurrikDemo LOG SECONDS
@@ -40,7 +41,9 @@ constexpr int WindowHeight = 170;
 constexpr DWORD StrikeTimes[] = {9000, 16000, 30000};
 constexpr DWORD LiftTime = 21000;
 constexpr DWORD BackTime = 23000;
-constexpr DWORD TemptTime = 12000;
+// The bread is dropped in a creature's way at the first of these times, and
+// again at the next ones until a creature has been seen at it.
+constexpr DWORD TemptTimes[] = {12000, 14500, 17500};
 
 struct Demo {
     FILE* log = nullptr;
@@ -53,7 +56,8 @@ struct Demo {
     bool lifted = false;
     bool back = false;
     int liftedBy = 0;
-    bool tempted = false;
+    int nextTempt = 0;
+    bool breadReached = false;
     RECT scene = {};
     // The demo window's client area as it paints it, for comparing with the
     // screen: 0x00RRGGBB words, row by row.
@@ -281,6 +285,7 @@ void Observe() {
             }
         }
     }
+    if (atBread > 0) demo.breadReached = true;
     std::fprintf(demo.log, "%lld seen visible=%d under=%d bread=%d above=%d over=%d drawn=%d scene=%d\n",
                  UnixMs(), visible, under, atBread, above, over, drawn, inScene);
     std::fflush(demo.log);
@@ -500,9 +505,10 @@ void OnStepTimer(HWND window) {
         demo.back = true;
         PutWindowBack();
     }
-    if (!demo.tempted && elapsed >= TemptTime) {
-        demo.tempted = true;
-        TemptCreature();
+    const int tempts = static_cast<int>(sizeof TemptTimes / sizeof TemptTimes[0]);
+    if (demo.nextTempt < tempts && elapsed >= TemptTimes[demo.nextTempt]) {
+        ++demo.nextTempt;
+        if (!demo.breadReached) TemptCreature();
     }
     const int strikes = static_cast<int>(sizeof StrikeTimes / sizeof StrikeTimes[0]);
     if (demo.nextStrike < strikes && elapsed >= StrikeTimes[demo.nextStrike]) {
