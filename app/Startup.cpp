@@ -8,6 +8,7 @@
 
 #include <commctrl.h>
 
+#include "app/CloseRunning.h"
 #include "app/DesktopChange.h"
 #include "app/HideHotkey.h"
 #include "app/MainWindow.h"
@@ -17,6 +18,7 @@
 #include "platform/SystemMetrics.h"
 #include "res/resource.h"
 #include "settings/Settings.h"
+#include "settings/StartAtLogon.h"
 #include "sim/Scurrik.h"
 #include "sim/World.h"
 #include "ui/CaptureExclusion.h"
@@ -177,8 +179,18 @@ void RunMessageLoop() {
 
 }  // namespace
 
-int RunProgram(HINSTANCE instance) {
+int RunProgram(HINSTANCE instance, StartRequest request) {
     MutexHolder guard;
+    // The uninstaller's request (or a script's): the running copy, found
+    // under the guard so that one in the middle of its start-up is found
+    // too, ends in order, and this one with it. 0 when none runs any more.
+    if (request != StartRequest::Run) {
+        const HWND running = FindWindowA(MainClass, nullptr);
+        guard.Release();
+        bool done = CloseRunningCopy(running);
+        if (request == StartRequest::Uninstall) done = DisableStartAtLogon() && done;
+        return done ? 0 : 1;
+    }
     // Another copy runs: it opens its settings dialog, and this one ends.
     // The user started this copy, so it may hand the foreground on: the
     // dialog then opens in front of the active window, not behind it.

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing Scurrik needs on a Debian 12
 # machine: the i386 architecture, Wine with its 32-bit part, the mingw-w64
-# i686 cross compiler, CMake and Ninja, Xvfb, Xorg's dummy driver (two
+# i686 cross compiler, clang with lld and clang-tidy (the second build and
+# the analyser), CMake and Ninja, Xvfb, Xorg's dummy driver (two
 # monitors), the openbox window manager, the GoogleTest sources, a Chinese
-# font and the small X tools the tests and screenshots use.
+# font, the small X tools the tests and screenshots use, and zip and the MSI
+# tools that the release is made with.
 # Does nothing when everything is present already; a package installation
 # that hangs is cut off (apt-get update after 3 minutes, the installation
 # after 10 in all).
@@ -11,11 +13,12 @@ set -euo pipefail
 
 packages=(
   wine wine32:i386
-  g++-mingw-w64-i686 binutils-mingw-w64-i686
+  g++-mingw-w64-i686 binutils-mingw-w64-i686 clang lld clang-tidy
   cmake ninja-build googletest
   xvfb x11-utils x11-xserver-utils xdotool imagemagick icoutils
   fonts-wqy-microhei
   python3
+  zip unzip msitools wixl
 )
 # The test sessions' X servers and window manager, without what they
 # recommend (a login manager, Qt, a configuration tool): none of it is used.

@@ -173,7 +173,8 @@ bool ReadValue(const char* name, DWORD expectedType, std::vector<unsigned char>*
 bool ReadDword(const char* name, DWORD* value) {
     std::vector<unsigned char> data;
     if (!ReadValue(name, REG_DWORD, &data) || data.size() != 4) return false;
-    *value = static_cast<DWORD>(data[0] | data[1] << 8 | data[2] << 16 | static_cast<DWORD>(data[3]) << 24);
+    *value = static_cast<DWORD>(data[0]) | static_cast<DWORD>(data[1]) << 8 |
+             static_cast<DWORD>(data[2]) << 16 | static_cast<DWORD>(data[3]) << 24;
     return true;
 }
 
