@@ -6,6 +6,7 @@
 // pixels outside a region are never painted again.)
 #include "sim/CoverClip.h"
 
+#include "platform/Clock.h"
 #include "platform/PointWindow.h"
 #include "platform/Wine.h"
 #include "sim/Scurrik.h"
@@ -24,6 +25,11 @@ struct Cover {
 };
 Cover covers[ScurrikCount];
 SRWLOCK coverLock = SRWLOCK_INIT;
+
+// When each resting creature last looked (TickNow), and whether it has;
+// written and read only by the creature's own worker.
+std::uint32_t restLookedAt[ScurrikCount] = {};
+bool restLooked[ScurrikCount] = {};
 
 bool SameCover(const Cover& a, const Cover& b) {
     if (a.count != b.count) return false;
@@ -87,6 +93,15 @@ void ShowOnlyUncovered(int index, HWND window, const RECT& rect, bool underWindo
         }
     }
     Apply(index, window, cover);
+}
+
+void ShowOnlyUncoveredAtRest(int index, HWND window, const RECT& rect, bool underWindows) {
+    if (ZOrderIsDrawn() || index < 0 || index >= ScurrikCount) return;
+    const std::uint32_t now = TickNow();
+    if (restLooked[index] && now - restLookedAt[index] < RestLookMs) return;
+    restLooked[index] = true;
+    restLookedAt[index] = now;
+    ShowOnlyUncovered(index, window, rect, underWindows);
 }
 
 void PaintOverCovered(int index, HDC dc, COLORREF seeThrough) {

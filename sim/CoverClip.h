@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
 // Whether the display stacks the windows of the screen as the z-order says.
 // Wine's X11 driver without a window manager raises a window in the X server
 // when it becomes the topmost one, and never lowers one: a creature that
@@ -19,6 +21,12 @@ bool ZOrderIsDrawn();
 // one placed over them is shown whole again. A change of what is covered
 // asks for a repaint. Where the z-order is drawn, it does nothing at all.
 void ShowOnlyUncovered(int index, HWND window, const RECT& rect, bool underWindows);
+
+// The same for a creature resting where it is, which makes no move: looked
+// at no more often than every RestLookMs, without WindowLock (it reads the
+// windows at points and restacks nothing). Worker thread of `index`.
+constexpr std::uint32_t RestLookMs = 200;
+void ShowOnlyUncoveredAtRest(int index, HWND window, const RECT& rect, bool underWindows);
 
 // Main thread, in the paint of creature `index`, after its sprite: paints
 // the covered part in the see-through colour. Nothing where the z-order is

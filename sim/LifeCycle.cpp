@@ -105,11 +105,9 @@ void Scurrik::Tick() {
         // A window that came over the resting creature covers it on the
         // screen too, where the display draws windows out of the z-order.
         if (!ZOrderIsDrawn()) {
-            EnterCriticalSection(&WindowLock);
             const RECT placed = {x, y, x + size, y + size};
-            ShowOnlyUncovered(static_cast<int>(this - ScurrikTable), window, placed,
-                              InsertAfter() == HWND_BOTTOM);
-            LeaveCriticalSection(&WindowLock);
+            ShowOnlyUncoveredAtRest(static_cast<int>(this - ScurrikTable), window, placed,
+                                    InsertAfter() == HWND_BOTTOM);
         }
         return;
     }
