@@ -243,7 +243,7 @@ int DrawnOver(const RECT& rect, const RECT* skip, int skipCount) {
 // A creature that shows this many pixels over the window, at every look for
 // a second, is drawn over it: a strip of a step's width may show for the
 // moment between its cut and its move, and one at rest is cut only at its
-// look, within 200 ms after the window has come over it.
+// next look at what covers it, within 200 ms after the window came.
 constexpr int DrawnPixels = 20;
 constexpr DWORD DrawnMs = 1000;
 
