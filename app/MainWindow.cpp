@@ -14,6 +14,7 @@
 #include "res/resource.h"
 #include "settings/AboutDialog.h"
 #include "settings/SettingsDialog.h"
+#include "sim/MainQueue.h"
 #include "sim/Scurrik.h"
 #include "ui/GuestWindow.h"
 
@@ -283,6 +284,12 @@ UINT TaskbarCreatedMsg() {
     return message;
 }
 
+// A worker's mark: every message posted before it has been handled.
+LRESULT OnMainQueueMark(WPARAM mark) {
+    MainQueueReached(mark);
+    return Handled;
+}
+
 LRESULT OnOpenSettings(HWND window, WPARAM wParam, LPARAM lParam) {
     RunSettingsDialog(nullptr);
     return Default(window, OpenSettingsMsg, wParam, lParam);
@@ -302,6 +309,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case ShowMenuMsg: return OnShowMenu(window, wParam, lParam);
     case OpenSettingsMsg: return OnOpenSettings(window, wParam, lParam);
     case WM_TIMER: return OnTimer(window, wParam, lParam);
+    case MainQueueMarkMsg: return OnMainQueueMark(wParam);
     case WM_DISPLAYCHANGE: return OnDisplayChange(window, wParam, lParam);
     case WM_SETTINGCHANGE: return OnSettingChange(window, wParam, lParam);
     case WM_DPICHANGED: return OnDpiChanged(window, wParam, lParam);

@@ -19,6 +19,7 @@
 #include "res/resource.h"
 #include "settings/Settings.h"
 #include "settings/StartAtLogon.h"
+#include "sim/MainQueue.h"
 #include "sim/Scurrik.h"
 #include "sim/World.h"
 #include "ui/CaptureExclusion.h"
@@ -160,6 +161,7 @@ bool CreateAppWindows(MutexHolder& guard) {
     DesktopWindow = GetDesktopWindow();
     PlaceBreadAndEgg();
     WatchDesktop(MainWindow);
+    WatchMainQueue(MainWindow);
     // The workers read DesktopWindow, EggPos and BreadPos: all are set now.
     const std::uint32_t count = settings.NumberOfScurrik;
     for (std::uint32_t i = 0; i < count && i < ScurrikCount; ++i) ScurrikTable[i].Start();

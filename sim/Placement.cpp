@@ -6,6 +6,7 @@
 #include "platform/ShellDesktop.h"
 #include "settings/Settings.h"
 #include "sim/CoverClip.h"
+#include "sim/MainQueue.h"
 #include "sim/World.h"
 
 // Worker thread. A creature that has crossed onto a monitor of another scale
@@ -13,10 +14,13 @@
 // the window too. WindowLock keeps the reading of the z-order (the window
 // ahead, the walk below) and the restacking of this creature from interleaving
 // with another creature's. The calls complete only once the main thread has
-// served the window, so no window procedure may take the lock. Where the
-// display draws windows out of the z-order (CoverClip.h), the creature is
-// cut to what the z-order leaves of it.
+// served the window, so no window procedure may take the lock. Moves made
+// inside an ending sequence wait their turn behind the main thread's posted
+// messages too (AwaitMainQueue); on a stop request the move is left out.
+// Where the display draws windows out of the z-order (CoverClip.h), the
+// creature is cut to what the z-order leaves of it.
 void Scurrik::PlaceWindow() {
+    if (!AwaitMainQueue(stopEvent)) return;
     const bool resized = FollowMonitorScale();
     EnterCriticalSection(&WindowLock);
     UpdateReference();

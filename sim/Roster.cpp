@@ -4,6 +4,7 @@
 
 #include "platform/ThreadStack.h"
 #include "settings/Settings.h"
+#include "sim/MainQueue.h"
 #include "sim/ScreenBounds.h"
 #include "sim/World.h"
 
@@ -124,6 +125,8 @@ void Scurrik::Start() {
 // because the wait reports the first of two signalled events. The first wake
 // after the main thread has noticed a change of the desktop looks whether the
 // creature is still on the screen (an unborn one is hidden and hatches on it).
+// While the main thread's posted messages are behind, the tick waits for
+// them (AwaitMainQueue).
 std::uint32_t Scurrik::Run() {
     std::uint32_t desktopSeen = DesktopChanges;
     for (;;) {
@@ -131,6 +134,7 @@ std::uint32_t Scurrik::Run() {
         if (WaitForMultipleObjects(2, events, FALSE, TickWait(tickInterval)) == WAIT_OBJECT_0) {
             return 0;
         }
+        if (!AwaitMainQueue(stopEvent)) return 0;
         const std::uint32_t changes = DesktopChanges;
         if (changes != desktopSeen) {
             desktopSeen = changes;
