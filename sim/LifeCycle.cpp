@@ -107,7 +107,7 @@ void Scurrik::Tick() {
         if (!ZOrderIsDrawn()) {
             const RECT placed = {x, y, x + size, y + size};
             ShowOnlyUncoveredAtRest(static_cast<int>(this - ScurrikTable), window, placed,
-                                    InsertAfter() == HWND_BOTTOM);
+                                    InsertAfter() != HWND_TOPMOST);
         }
         return;
     }

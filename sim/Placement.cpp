@@ -29,7 +29,7 @@ void Scurrik::PlaceWindow() {
     // Where the display does not draw the z-order, what lies under another
     // program's window is cut away before the creature goes down, and shown
     // again once it is up (nothing happens where the z-order is drawn).
-    const bool under = insertAfter == HWND_BOTTOM;
+    const bool under = InsertAfter() != HWND_TOPMOST;
     const int index = static_cast<int>(this - ScurrikTable);
     const RECT placed = {x, y, x + size, y + size};
     if (under) ShowOnlyUncovered(index, own, placed, true);
