@@ -13,6 +13,7 @@
 #include "app/Shutdown.h"
 #include "app/Tray.h"
 #include "platform/Clock.h"
+#include "platform/Wine.h"
 #include "res/resource.h"
 #include "settings/AboutDialog.h"
 #include "settings/SettingsDialog.h"
@@ -193,6 +194,30 @@ LRESULT OnTrayCallback(HWND window, WPARAM wParam, LPARAM lParam) {
 // The choice is taken back from the menu and run as a command: a system menu
 // may post its choice as WM_SYSCOMMAND instead of WM_COMMAND (Wine does),
 // and Close from here must always be the orderly shutdown.
+// While the tray menu is open, the main window stays the foreground window,
+// so that the keyboard (Escape, the arrows, the access keys) reaches the
+// menu; on Windows it is from the SetForegroundWindow before the menu on, and
+// the check finds nothing to do. Under Wine without a window manager the
+// keys go where the X input focus is, which the click on the tray's window
+// left with that window's process, and the hidden main window cannot take:
+// there the open menu's own window, which is shown, takes the focus, within
+// the program that already is the foreground.
+constexpr UINT_PTR MenuForegroundTimer = 5;
+constexpr UINT MenuForegroundPeriod = 50;  // ms
+
+BOOL CALLBACK FocusMenuWindow(HWND w, LPARAM) {
+    char name[16] = {};
+    GetClassNameA(w, name, sizeof name);
+    if (lstrcmpA(name, "#32768") != 0 || !IsWindowVisible(w)) return TRUE;
+    if (GetFocus() != w) SetFocus(w);
+    return FALSE;
+}
+
+void KeepMenuInFront(HWND window) {
+    if (GetForegroundWindow() != window && GetForegroundWindow() != GetFocus()) SetForegroundWindow(window);
+    if (RunsUnderWine()) EnumThreadWindows(GetCurrentThreadId(), FocusMenuWindow, 0);
+}
+
 LRESULT OnShowMenu(HWND window, WPARAM wParam, LPARAM lParam) {
     if (Closing()) {
         menuAsked = false;
@@ -207,8 +232,10 @@ LRESULT OnShowMenu(HWND window, WPARAM wParam, LPARAM lParam) {
     const HMENU menu = GetSystemMenu(window, FALSE);
     SetForegroundWindow(window);
     const MenuPlacement place = PlaceMenuAt(cursor);
+    SetTimer(window, MenuForegroundTimer, MenuForegroundPeriod, nullptr);
     const BOOL choice = TrackPopupMenu(menu, place.alignment | TPM_RETURNCMD | TPM_NONOTIFY,
                                        place.anchor.x, place.anchor.y, 0, MainWindow, nullptr);
+    KillTimer(window, MenuForegroundTimer);
     PostMessageA(window, WM_NULL, 0, 0);
     menuAsked = false;
     if (choice != 0) RunMenuCommand(window, static_cast<UINT>(choice), 0);
@@ -245,6 +272,10 @@ LRESULT OnTimer(HWND window, WPARAM wParam, LPARAM lParam) {
     if (wParam == DesktopWatchTimer) {
         LookAtDesktop();
         LookAtRaisedDesktop();
+        return Handled;
+    }
+    if (wParam == MenuForegroundTimer) {
+        KeepMenuInFront(window);
         return Handled;
     }
     if (wParam == ShellLookTimer) {

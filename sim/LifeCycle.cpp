@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/Random.h"
 #include "settings/Settings.h"
+#include "sim/CoverClip.h"
 #include "sim/Lengths.h"
 #include "sim/ScreenBounds.h"
 #include "sim/World.h"
@@ -101,6 +102,13 @@ void Scurrik::Tick() {
     // creature rests only on odd ticks, so it moves on at half speed.
     if (r == ProbeResult::Covered && !hungry && (!settings.ActiveBehindWnd || (tickCount & 1u))) {
         flightCounter = flightCounter + 1;
+        // A window that came over the resting creature covers it on the
+        // screen too, where the display draws windows out of the z-order.
+        if (!ZOrderIsDrawn()) {
+            const RECT placed = {x, y, x + size, y + size};
+            ShowOnlyUncoveredAtRest(static_cast<int>(this - ScurrikTable), window, placed,
+                                    InsertAfter() != HWND_TOPMOST);
+        }
         return;
     }
 

@@ -5,6 +5,7 @@
 
 #include "platform/ShellDesktop.h"
 #include "settings/Settings.h"
+#include "sim/CoverClip.h"
 #include "sim/MainQueue.h"
 #include "sim/RaisedDesktop.h"
 #include "sim/World.h"
@@ -17,12 +18,21 @@
 // served the window, so no window procedure may take the lock. Moves made
 // inside an ending sequence wait their turn behind the main thread's posted
 // messages too (AwaitMainQueue); on a stop request the move is left out.
+// Where the display draws windows out of the z-order (CoverClip.h), the
+// creature is cut to what the z-order leaves of it.
 void Scurrik::PlaceWindow() {
     if (!AwaitMainQueue(stopEvent)) return;
     const bool resized = FollowMonitorScale();
     EnterCriticalSection(&WindowLock);
     UpdateReference();
     const HWND own = window;
+    // Where the display does not draw the z-order, what lies under another
+    // program's window is cut away before the creature goes down, and shown
+    // again once it is up (nothing happens where the z-order is drawn).
+    const bool under = InsertAfter() != HWND_TOPMOST;
+    const int index = static_cast<int>(this - ScurrikTable);
+    const RECT placed = {x, y, x + size, y + size};
+    if (under) ShowOnlyUncovered(index, own, placed, true);
     if (settings.Draw) {
         // Shrinking to nothing first makes the window vanish from its old
         // place before it is shown, whole, at the new one; the place in the
@@ -37,6 +47,7 @@ void Scurrik::PlaceWindow() {
             SetWindowPos(own, insertAfter, x, y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOCOPYBITS);
         }
     }
+    if (!under) ShowOnlyUncovered(index, own, placed, false);
     InvalidateRect(own, nullptr, FALSE);
     LeaveCriticalSection(&WindowLock);
 }

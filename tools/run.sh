@@ -21,8 +21,17 @@
 # ran; 130 after a Ctrl+C, 143 after SIGTERM; 1 when something failed.
 # SCURRIK_RUN_PREPARED=1 skips the package check and the build (the tests
 # run it on a build they have made).
+#
+# It builds only what it runs: the program, the helpers that start, ask and
+# close it, and the demo (tools/run.sh --targets prints that list); the
+# tests and benchmarks are built by tools/test.sh.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+targets=(Scurrik ScurrikRemote WineKeeper ScurrikDemo)
+if [[ "${1:-}" == --targets ]]; then
+  echo "${targets[*]}"
+  exit 0
+fi
 build="${SCURRIK_BUILD:-$root/build}"
 export SCURRIK_BUILD="$build"
 
@@ -34,10 +43,10 @@ if [[ "${SCURRIK_RUN_PREPARED:-}" != 1 ]]; then
   if [[ -f "$build/build.ninja" ]]; then
     say "building into $build"
   else
-    say "building into $build (the first build takes a minute or two)"
+    say "building into $build (the first build takes about a minute)"
   fi
   # Ninja's own progress, one line a step; nothing when all is up to date.
-  "$root/tools/build.sh" | { grep -v '^ninja: no work to do' || true; } || {
+  "$root/tools/build.sh" "${targets[@]}" | { grep -v '^ninja: no work to do' || true; } || {
     echo "run: the build failed" >&2
     exit 1
   }
@@ -129,10 +138,14 @@ if [[ -n "${DISPLAY:-}" ]] && xdpyinfo >/dev/null 2>&1; then
     fi
     signal="$1"
     asked=$(date +%s%N)
-    say "ending Scurrik as its tray menu's Close does (Ctrl+C again ends it at once)"
+    if [[ "$1" == INT ]]; then
+      say "ending Scurrik as its tray menu's Close does (Ctrl+C again ends it at once)"
+    else
+      say "ending Scurrik as its tray menu's Close does (a second signal or a Ctrl+C ends it at once)"
+    fi
     # A program still starting is asked once its main window is there.
     ( (wine "$remote" wait 30 && wine "$remote" close) >/dev/null 2>&1 </dev/null ||
-      say "Scurrik has not ended within 10 s of the request; Ctrl+C again ends it at once") &
+      say "Scurrik has not ended within 10 s of the request; a second Ctrl+C or signal ends it at once") &
   }
   trap 'on_signal INT' INT
   trap 'on_signal TERM' TERM HUP
@@ -250,10 +263,23 @@ if ((${#frames[@]} == 0)); then
   exit 1
 fi
 # What the demo saw at each frame (the observation nearest the middle of its
-# capture), then its events, in seconds from the first frame.
-awk -v frames="$out/session/frames" 'BEGIN { n = 0; m = 0 }
-  $2 == "seen" { t[n] = $1; line[n] = substr($0, index($0, "visible=")); n++; next }
+# capture), then its events, in seconds from the first frame, and the most
+# it saw at any of its looks (ten a second, more than there are frames).
+# Beside it, for each frame, where the demo had put the pointer by then, and
+# whether it clicked within the last 0.4 s.
+awk -v frames="$out/session/frames" -v pointers="$out/session/pointers" 'BEGIN { n = 0; m = 0; q = 0 }
+  { sub(/\r$/, "") }
+  $2 == "seen" {
+    t[n] = $1; line[n] = substr($0, index($0, "visible=")); n++
+    for (i = 3; i <= NF; i++) {
+      split($i, kv, "=")
+      if (!(kv[1] in most) || kv[2] + 0 > most[kv[1]]) most[kv[1]] = kv[2] + 0
+      if (!(kv[1] in order)) { order[kv[1]] = ++keys; key[keys] = kv[1] }
+    }
+    next
+  }
   $2 == "event" { et[m] = $1; ev[m] = substr($0, index($0, " event ") + 7); m++; next }
+  $2 == "pointer" { pt[q] = $1; px[q] = $3; py[q] = $4; pc[q] = ($5 == "click"); q++; next }
   END {
     while ((getline f < frames) > 0) {
       split(f, p, " ")
@@ -263,33 +289,95 @@ awk -v frames="$out/session/frames" 'BEGIN { n = 0; m = 0 }
       for (i = 0; i < n; i++) if (best < 0 || (t[i] - mid) ^ 2 < (t[best] - mid) ^ 2) best = i
       name = p[1]; sub(/.*\//, "", name)
       printf "%s at %.1fs: %s\n", name, (mid - first) / 1000, (best < 0 ? "nothing seen" : line[best])
+      x = "-"; y = "-"; click = 0
+      for (i = 0; i < q && pt[i] <= mid; i++) {
+        x = px[i]; y = py[i]
+        if (pc[i] && mid - pt[i] <= 400) click = 1
+      }
+      print x, y, click > pointers
     }
     for (j = 0; j < m; j++) printf "event at %.1fs: %s\n", (et[j] - first) / 1000, ev[j]
+    printf "looks: %d; the most at any look:", n
+    for (k = 1; k <= keys; k++) printf " %s=%d", key[k], most[key[k]]
+    printf "\n"
   }' "$out/session/demo.log" >"$out/demo.log"
 
+# The pictures show the scene, the part of the screen where the demo plays,
+# at twice its size with its pixels kept sharp, and the pointer where the
+# demo put it (the screen's own pictures leave it out), with a ring where it
+# clicked.
+read -r left top right bottom < <(tr -d '\r' <"$out/session/demo.log" | awk '$2 == "scene" { print $3, $4, $5, $6 }')
+if [[ -z "${left:-}" ]]; then
+  left=0 top=0 right=$(identify -format %w "${frames[0]}") bottom=$(identify -format %h "${frames[0]}")
+fi
+zoom=2
+mapfile -t pointer <"$out/session/pointers"
+say "cutting the frames to the scene"
+shown=()
+for ((i = 0; i < ${#frames[@]}; i++)); do
+  draw=()
+  read -r x y click <<<"${pointer[i]:-- - 0}"
+  if [[ "$x" != - ]] && ((x >= left && x < right && y >= top && y < bottom)); then
+    sx=$(((x - left) * zoom)) sy=$(((y - top) * zoom))
+    # An arrow pointer of the usual shape, its tip at the point.
+    arrow="$sx,$sy $sx,$((sy + 25)) $((sx + 6)),$((sy + 19)) $((sx + 10)),$((sy + 29)) $((sx + 14)),$((sy + 27)) $((sx + 10)),$((sy + 18)) $((sx + 18)),$((sy + 18))"
+    if ((click)); then
+      draw+=(-fill none -stroke '#ffd000' -strokewidth 3 -draw "circle $sx,$sy $((sx + 18)),$sy")
+    fi
+    draw+=(-fill white -stroke black -strokewidth 1.5 -draw "polygon $arrow")
+  fi
+  picture="$out/session/shown-$(printf %04d "$i").png"
+  convert "${frames[i]}" -crop "$((right - left))x$((bottom - top))+$left+$top" +repage \
+    -scale "$((zoom * 100))%" "${draw[@]}" "$picture" && shown+=("$picture")
+done
+if ((${#shown[@]} == 0)); then
+  echo "run: no frame could be cut to the scene" >&2
+  exit 1
+fi
+if [[ "${SCURRIK_RUN_FRAMES:-}" == 1 ]]; then
+  mkdir -p "$out/frames"
+  cp "${frames[@]}" "$out/frames/"
+fi
+
+# The screenshot: of the frames with a creature under the window, the one
+# with the most creatures in the scene (the latest of those).
+pick=$(grep -E '^frame-[0-9]+\.png ' "$out/demo.log" |
+  awk '{ u = $0; sub(/.* under=/, "", u); n = $0; sub(/.* scene=/, "", n)
+         score = (u + 0 > 0 ? 100 : 0) + n
+         if (score >= best) { best = score; at = NR - 1 } } END { print at + 0 }')
+cp "${shown[pick]:-${shown[-1]}}" "$out/desktop.png"
+
 # The animation at real speed: each frame lasts until the next was taken.
-# It is made in parts of 30 frames, which ImageMagick's memory limits allow;
-# the optimised parts hold little more than what changed, and are joined.
+# The frames are stored as what changed since the one before, in 64
+# colours taken from a few of them; it is made in parts of 20 frames, which
+# ImageMagick's memory limits allow, and the parts are joined. The short
+# sequence beside it (sequence/) is a dozen of its frames as pictures of
+# their own, for a viewer that cannot show an animation or split one.
 mapfile -t taken < <(cut -d' ' -f2 "$out/session/frames")
 say "making the animation"
+convert "${shown[0]}" "${shown[${#shown[@]} / 2]}" "${shown[-1]}" "$out/desktop.png" -append \
+  +dither -colors 64 "$out/session/palette.gif"
 parts=()
-for ((first = 0; first < ${#frames[@]}; first += 30)); do
+for ((first = 0; first < ${#shown[@]}; first += 20)); do
   args=()
-  for ((i = first; i < first + 30 && i < ${#frames[@]}; i++)); do
-    if ((i + 1 < ${#frames[@]})); then
+  for ((i = first; i < first + 20 && i < ${#shown[@]}; i++)); do
+    if ((i + 1 < ${#shown[@]})); then
       delay=$(((taken[i + 1] - taken[i] + 5) / 10))
     else
       delay=100
     fi
-    args+=(-delay "$delay" "${frames[i]}")
+    args+=(-delay "$delay" "${shown[i]}")
   done
   part="$out/session/part-$(printf %04d "$first").gif"
-  convert "${args[@]}" -layers Optimize "$part" && parts+=("$part")
+  convert "${args[@]}" +dither -remap "$out/session/palette.gif" -layers Optimize "$part" &&
+    parts+=("$part")
 done
-cp "${frames[-1]}" "$out/desktop.png"
 convert "${parts[@]}" -loop 0 "$out/desktop.gif"
-if [[ "${SCURRIK_RUN_FRAMES:-}" == 1 ]]; then
-  mkdir -p "$out/frames"
-  mv "${frames[@]}" "$out/frames/"
-fi
-say "screenshot: $out/desktop.png  animation (real speed): $out/desktop.gif  what the demo saw: $out/demo.log"
+mkdir -p "$out/sequence"
+count=12
+for ((k = 0; k < count; k++)); do
+  i=$((k * (${#shown[@]} - 1) / (count - 1)))
+  cp "${shown[i]}" "$out/sequence/$(printf %02d "$((k + 1))")-at-$(sed -n "$((i + 1))s/^frame-[0-9]*\.png at \([0-9.]*\)s:.*/\1/p" "$out/demo.log")s.png"
+done
+say "screenshot: $out/desktop.png  animation (real speed): $out/desktop.gif"
+say "a dozen of its frames: $out/sequence/  what the demo saw: $out/demo.log"

@@ -38,15 +38,54 @@ WINE_SESSION_REG="${WINE_SESSION_REG:-$wine_session_here/wine-prefix.reg.in}"
 # What a prepared prefix was made from: the Wine version and the registry
 # file. A prefix whose stamp differs is out of date.
 wine_prefix_stamp() {
-  printf '%s\n%s\n' "$(wine --version 2>/dev/null)" "$(sha256sum <"$WINE_SESSION_REG" | cut -d' ' -f1)"
+  printf '%s\n%s\n%s\n' "$(wine --version 2>/dev/null)" "$(sha256sum <"$WINE_SESSION_REG" | cut -d' ' -f1)" \
+    "fonts: ${WINE_PREFIX_FONTS[*]}"
 }
 
-# Applies the registry file to the prefix $WINEPREFIX (bounded).
+# Fonts of Wine's own that a prefix lacks. Wine draws the caption buttons and
+# the menus' check marks and arrows with Marlett, a symbol font that maps
+# "r" to the close cross. Debian's Wine ships it (fonts-wine) but does not
+# look in that folder, so a fresh prefix has no Marlett: the font mapper
+# takes a text font instead, and every title bar shows the letter "r" where
+# the close button's cross belongs. A font in the prefix's own Fonts folder
+# is found.
+WINE_PREFIX_FONTS=(marlett.ttf)
+
+# The folder of Wine's own fonts: beside the wine in $PATH, or a packaged one.
+wine_fonts_dir() {
+  local wine dir
+  wine="$(command -v wine 2>/dev/null || true)"
+  for dir in ${wine:+"$(dirname "$(readlink -f "$wine")")/../share/wine/fonts"} \
+    /usr/share/wine/fonts /usr/local/share/wine/fonts /opt/wine-stable/share/wine/fonts; do
+    if [[ -f "$dir/${WINE_PREFIX_FONTS[0]}" ]]; then
+      echo "$dir"
+      return 0
+    fi
+  done
+  return 1
+}
+
+# Copies those fonts into the prefix $WINEPREFIX (where its Wine looks first).
+wine_prefix_add_fonts() {
+  local from to="$WINEPREFIX/drive_c/windows/Fonts" font
+  if ! from="$(wine_fonts_dir)"; then
+    echo "wine-session: Wine's own fonts (${WINE_PREFIX_FONTS[*]}) were not found; title bars show letters for their buttons" >&2
+    return 0
+  fi
+  mkdir -p "$to" || return 1
+  for font in "${WINE_PREFIX_FONTS[@]}"; do
+    cp -f "$from/$font" "$to/$font" || return 1
+  done
+}
+
+# Applies the registry file to the prefix $WINEPREFIX (bounded), and adds
+# the fonts.
 wine_prefix_apply_reg() {
   local reg="$WINEPREFIX/prefix.reg"
   # regedit reads a version 5 file as UTF-16 with a byte order mark.
   { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE "$WINE_SESSION_REG"; } >"$reg" || return 1
-  timeout 60 wine regedit /S "$(timeout 30 winepath -w "$reg")" >/dev/null 2>&1 </dev/null
+  timeout 60 wine regedit /S "$(timeout 30 winepath -w "$reg")" >/dev/null 2>&1 </dev/null &&
+    wine_prefix_add_fonts
 }
 
 # Boots a new prefix in DIR and applies the registry file. No Mono or Gecko:

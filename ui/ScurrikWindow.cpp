@@ -4,11 +4,13 @@
 
 #include "app/Shell.h"
 #include "platform/Random.h"
+#include "sim/CoverClip.h"
 #include "sim/Scurrik.h"
 #include "sim/World.h"
 #include "ui/GuestWindow.h"
 #include "ui/ScaledCursors.h"
 #include "ui/Sprites.h"
+#include "ui/Transparency.h"
 
 int BindCount = 0;
 
@@ -42,6 +44,7 @@ bool OnPaint(Scurrik& record) {
     RECT client = {};
     GetClientRect(record.window, &client);
     DrawScurrik(record, dc, client.right, client.bottom);
+    PaintOverCovered(static_cast<int>(&record - ScurrikTable), dc, TransparentKey);
     EndPaint(record.window, &paint);
     return true;
 }

@@ -185,6 +185,111 @@ TEST_F(Creatures, AnApplicationWindowOverTheEggCoversTheCreatures) {
     DestroyWindow(cover);
 }
 
+// What the screen shows of a creature that the z-order puts under another
+// program's window: nothing. The white window is made before the program
+// starts, so that the creature windows, made later, lie above it in the
+// display's own stacking where that stacks windows only by raising them (as
+// Wine's X11 driver does; a creature that was topmost for a flight ends up
+// the same way): there the program must cut a creature to what the z-order
+// leaves of it. Each look takes the creatures under the window,
+// below it in the z-order, and reads the screen over them, beside the egg
+// (which is not a creature), where they lie under it wholly or in part; the
+// test goes on until three creatures were looked at there many times.
+// With ActiveBehindWnd on they walk on under it; with it off they rest, and
+// make no move that would cut them: the window that comes over creatures
+// resting in the open (moved, which leaves its place in the display's
+// stacking as it was) must hide them all the same.
+struct CoverCase {
+    const char* activeBehind;
+    bool comesOver;  // the window is moved over creatures in the open
+};
+class CreaturesUnderCover : public ProgramTest, public testing::WithParamInterface<CoverCase> {};
+
+TEST_P(CreaturesUnderCover, ACreatureUnderAnotherProgramsWindowIsNotDrawnOverIt) {
+    PutDword("NumberOfScurrik", 5);
+    PutDword("Interval", 100);
+    PutText("FeelHunger", "No");
+    PutText("FlyOverWindow", "No");
+    PutText("ActiveBehindWnd", GetParam().activeBehind);
+    const HWND cover = GetParam().comesOver ? CreateCoverWindow(0, 0, 200, 200)
+                                            : CreateCoverWindow(100, 80, 824, 620);
+    ASSERT_NO_FATAL_FAILURE(StartReady());
+    RECT coverRect = WindowRect(cover);
+    DWORD lastMove = 0;
+    std::map<int, DWORD> drawnSince;  // creature: first look that saw it drawn
+    std::set<int> seenUnder;
+    int looks = 0;
+    int faults = 0;
+    std::string firstFault;
+    const bool observed = WaitFor(
+        [&] {
+            const RECT egg = WindowRect(EggWindow());
+            if (GetParam().comesOver && GetTickCount() - lastMove > 2500) {
+                // Over a creature in the open, away from the egg.
+                for (int i : VisibleCreatures()) {
+                    const RECT r = WindowRect(CreatureWindow(i));
+                    RECT eggArea = egg;
+                    InflateRect(&eggArea, 120, 120);
+                    RECT overlap = {};
+                    if (IntersectRect(&overlap, &r, &coverRect) || IntersectRect(&overlap, &r, &eggArea)) continue;
+                    SetWindowPos(cover, nullptr, (r.left + r.right) / 2 - 100, (r.top + r.bottom) / 2 - 100, 0, 0,
+                                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                    UpdateWindow(cover);
+                    coverRect = WindowRect(cover);
+                    lastMove = GetTickCount();
+                    drawnSince.clear();
+                    break;
+                }
+            }
+            for (int i : VisibleCreatures()) {
+                const HWND w = CreatureWindow(i);
+                const RECT r = WindowRect(w);
+                // Wholly or partly under it: the part under it must not show.
+                RECT overlap = {};
+                if (!IntersectRect(&overlap, &r, &coverRect)) continue;
+                if (!(ZIndex(w) > ZIndex(cover) && !Topmost(w))) continue;
+                const ScreenImage image = CaptureScreen(overlap);
+                int drawn = 0;
+                for (LONG y = overlap.top; y < overlap.bottom; ++y) {
+                    for (LONG x = overlap.left; x < overlap.right; ++x) {
+                        const POINT p = {x, y};
+                        if (PtInRect(&egg, p)) continue;
+                        if (image.At(x, y) != RGB(255, 255, 255)) ++drawn;
+                    }
+                }
+                // The creature is read where it stood when the picture was
+                // taken; one that moved meanwhile is looked at again. A
+                // window that has just come over a resting creature hides
+                // it from its next step on: only a creature that stays
+                // drawn over the window for two seconds is at fault.
+                const RECT after = WindowRect(w);
+                const bool shows = drawn > 0 && EqualRect(&r, &after) && ZIndex(w) > ZIndex(cover);
+                if (!shows) {
+                    drawnSince.erase(i);
+                } else if (drawnSince.emplace(i, GetTickCount()).first->second + 2000 <= GetTickCount()) {
+                    drawnSince.erase(i);
+                    if (faults++ == 0) {
+                        firstFault = "creature " + std::to_string(i) + " drawn over the window at (" +
+                                     std::to_string(r.left) + ", " + std::to_string(r.top) + "), " +
+                                     std::to_string(drawn) + " pixels";
+                    }
+                }
+                seenUnder.insert(i);
+                ++looks;
+            }
+            return seenUnder.size() >= 3 && looks >= 60;
+        },
+        60000);
+    EXPECT_TRUE(observed) << "creatures seen under the window: " << seenUnder.size() << ", looks "
+                          << looks;
+    EXPECT_EQ(0, faults) << faults << " of " << looks << " looks; first: " << firstFault;
+    DestroyWindow(cover);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CreaturesUnderCover,
+                         testing::Values(CoverCase{"Yes", false}, CoverCase{"No", false},
+                                         CoverCase{"No", true}));
+
 // The herd as the screen shows it: a shown creature's rectangle holds
 // pixels of its sprite, in colour, beside pixels of the desktop as it was
 // before the program started, and never the key colour that makes the rest

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -465,6 +467,155 @@ TEST_F(Dialogs, TheProgramUsesTheThemedCommonControls) {
     }
     EXPECT_NE(std::wstring::npos, comctl.find(L"common-controls_6595b64144ccf1df_6.")) << comctl.c_str();
     Press(dialog, IDCANCEL);
+}
+
+
+
+// The dark pixels of a glyph drawn dark on a light face, as a mask, and how
+// much of it its mirror images cover: a cross is its own mirror image left to
+// right and top to bottom, a letter "r" neither.
+struct GlyphMask {
+    int width = 0, height = 0;
+    std::vector<bool> dark;
+    int Count() const {
+        int n = 0;
+        for (const bool d : dark) n += d ? 1 : 0;
+        return n;
+    }
+    bool At(int x, int y) const { return dark[static_cast<size_t>(y * width + x)]; }
+    double MirrorOverlap(bool leftRight) const {
+        const int n = Count();
+        if (n == 0) return 0;
+        int both = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const int mx = leftRight ? width - 1 - x : x;
+                const int my = leftRight ? y : height - 1 - y;
+                if (At(x, y) && At(mx, my)) ++both;
+            }
+        }
+        return static_cast<double>(both) / n;
+    }
+};
+
+bool Dark(COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 96; }
+
+// The mask cut to the dark pixels' bounding box, so that the glyph's place in
+// its cell does not count.
+GlyphMask Trimmed(int width, int height, const std::function<bool(int, int)>& dark) {
+    int left = width, top = height, right = -1, bottom = -1;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (!dark(x, y)) continue;
+            left = std::min(left, x), right = std::max(right, x);
+            top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    }
+    GlyphMask mask;
+    if (right < 0) return mask;
+    mask.width = right - left + 1;
+    mask.height = bottom - top + 1;
+    for (int y = top; y <= bottom; ++y) {
+        for (int x = left; x <= right; ++x) mask.dark.push_back(dark(x, y));
+    }
+    return mask;
+}
+
+// "r" drawn in black on white with the named font, as the caption buttons
+// are drawn; `face` answers the font the system really took.
+GlyphMask RenderedLetterR(const wchar_t* fontName, BYTE charset, int height, std::wstring& face) {
+    const int size = height * 2;
+    const HDC screen = GetDC(nullptr);
+    const HDC dc = CreateCompatibleDC(screen);
+    const HBITMAP bitmap = CreateCompatibleBitmap(screen, size, size);
+    ReleaseDC(nullptr, screen);
+    const HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    const RECT all = {0, 0, size, size};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    LOGFONTW lf = {};
+    lf.lfHeight = height;
+    lf.lfCharSet = charset;
+    lstrcpynW(lf.lfFaceName, fontName, LF_FACESIZE);
+    const HFONT font = CreateFontIndirectW(&lf);
+    const HGDIOBJ oldFont = SelectObject(dc, font);
+    wchar_t name[LF_FACESIZE] = {};
+    GetTextFaceW(dc, LF_FACESIZE, name);
+    face = name;
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkMode(dc, TRANSPARENT);
+    TextOutW(dc, height / 2, height / 4, L"r", 1);
+    GlyphMask mask = Trimmed(size, size, [&](int x, int y) { return Dark(GetPixel(dc, x, y)); });
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldBitmap);
+    DeleteObject(font);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return mask;
+}
+
+// The close button of a title bar is drawn with the caption buttons' symbol
+// font, in which "r" is the cross. Where that font is missing the system
+// takes a text font, and the button shows the letter: the button on the
+// screen must look like the symbol font's glyph, not like the letter.
+TEST_F(Dialogs, TheCaptionsCloseButtonShowsTheCrossNotALetter) {
+    PutDword("NumberOfScurrik", 0);
+    ASSERT_NO_FATAL_FAILURE(StartReady());
+    const HWND dialog = OpenSettings();
+    ASSERT_NE(nullptr, dialog);
+    // The close button: the face-coloured box at the right end of the
+    // caption, between the frame and the client area.
+    const RECT frame = WindowRect(dialog);
+    POINT client = {0, 0};
+    ClientToScreen(dialog, &client);
+    const RECT end = {frame.right - (client.x - frame.left) - 2 * GetSystemMetrics(SM_CXSIZE), frame.top,
+                      frame.right, client.y};
+    ASSERT_LT(end.top, end.bottom) << "no caption";
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    RECT button = {};
+    WaitFor([&] {
+        const ScreenImage shot = CaptureScreen(end);
+        RECT found = {end.right, end.bottom, end.left - 1, end.top - 1};
+        for (LONG y = end.top; y < end.bottom; ++y) {
+            for (LONG x = end.left; x < end.right; ++x) {
+                if (shot.At(x, y) != face) continue;
+                found.left = std::min(found.left, x), found.right = std::max(found.right, LONG{x + 1});
+                found.top = std::min(found.top, y), found.bottom = std::max(found.bottom, LONG{y + 1});
+            }
+        }
+        button = found;
+        return button.right - button.left > 6 && button.bottom - button.top > 6;
+    }, 10000);
+    ASSERT_GT(button.right - button.left, 6) << "no close button at the caption's end";
+    const int height = button.bottom - button.top;
+
+    // First the measure itself, on the fonts as this system draws them.
+    std::wstring symbolFace, textFace;
+    const GlyphMask cross = RenderedLetterR(L"Marlett", SYMBOL_CHARSET, height, symbolFace);
+    const GlyphMask letter = RenderedLetterR(L"Tahoma", DEFAULT_CHARSET, height, textFace);
+    EXPECT_EQ(L"Marlett", symbolFace) << "the caption buttons' font is missing";
+    if (symbolFace == L"Marlett") {
+        ASSERT_GT(cross.MirrorOverlap(true), 0.8);
+        ASSERT_GT(cross.MirrorOverlap(false), 0.8);
+    }
+    ASSERT_LT(std::min(letter.MirrorOverlap(true), letter.MirrorOverlap(false)), 0.6);
+
+    bool crossShown = false;
+    double leftRight = 0, topBottom = 0;
+    // Until the dialog has painted its frame.
+    WaitFor([&] {
+        const ScreenImage shot = CaptureScreen(button);
+        const GlyphMask shown = Trimmed(button.right - button.left, height, [&](int x, int y) {
+            return Dark(shot.At(button.left + x, button.top + y));
+        });
+        leftRight = shown.MirrorOverlap(true);
+        topBottom = shown.MirrorOverlap(false);
+        crossShown = shown.Count() > 4 && leftRight > 0.8 && topBottom > 0.8;
+        return crossShown;
+    }, 10000);
+    EXPECT_TRUE(crossShown) << "the close button's glyph matches its mirror images " << leftRight
+                            << " (left to right) and " << topBottom << " (top to bottom)";
+    Press(dialog, IDCANCEL);
+    EXPECT_TRUE(WaitGone(L"设置"));
 }
 
 }  // namespace

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # tools/run.sh as a user meets it:
+# - it builds the program, its helpers and the demo, and no test;
 # - on a display, a Ctrl+C (SIGINT to its process group) or SIGTERM ends
 #   Scurrik through its orderly shutdown (the program's exit code 0), the
 #   script waits for it and exits with 130 or 143, and nothing of its prefix
 #   is left: no process, no window on the display; a second Ctrl+C ends at
 #   once a program that does not end when asked; a second start hands over
 #   and ends with 0; a Ctrl+C while it sets up the prefix ends it too;
-# - without a display, the demo leaves a screenshot, an animation and its
-#   log, in which, from the program's windows at capture time, a creature is
-#   seen under the demo's window at some frame and one at the bread at
-#   another, and nothing of its session is left.
+# - without a display, the demo leaves a screenshot, an animation of a few
+#   hundred KB, a dozen frames and its log, in which, from the program's
+#   windows at capture time, a creature is seen under the demo's window at
+#   some frame and one at the bread at some look, none under the window is
+#   drawn over it on the screen, and nothing of its session is left.
 #
 #   run-script-tests.sh BUILD     (CTest runs it; BUILD is the build tree)
 #   run-script-tests.sh --on-display SIGNAL [SIGNAL] | early   (one case,
@@ -119,6 +121,16 @@ export SCURRIK_BUILD="$build" SCURRIK_SESSIONS="$scratch/sessions"
 source "$(dirname "${BASH_SOURCE[0]}")/check.sh"
 has() { grep -qE -- "$2" "$1" || { echo "    no line matching '$2' in $1:"; sed 's/^/    | /' "$1"; return 1; }; }
 
+# ---- what it builds: the program, its helpers and the demo, none of the
+# tests (every command that building its targets from nothing would run).
+read -r -a targets <<<"$("$root/tools/run.sh" --targets)"
+ninja -C "$build" -t commands "${targets[@]}" >"$scratch/run-commands" 2>&1
+for exe in Scurrik ScurrikRemote WineKeeper ScurrikDemo; do
+  check "run.sh builds $exe.exe" grep -qE -- "-o bin/$exe\.exe( |\$)" "$scratch/run-commands"
+done
+check "... and neither a test, a benchmark nor the test framework" \
+  test -z "$(grep -iE 'googletest|gtest|/tests/|/bench/|_tests\.exe' "$scratch/run-commands")"
+
 # ---- on a display: each case in a session of its own, with run.sh's prefix
 # (under XDG_DATA_HOME) made from the template, as a first run would boot it.
 for case in "INT" "TERM" "INT INT"; do
@@ -175,7 +187,16 @@ check "... leaves a screenshot" test -s "$out/desktop.png"
 frames=$(identify "$out/desktop.gif" 2>/dev/null | wc -l)
 check "... and an animation of many frames ($frames)" test "$frames" -ge 60
 check "... a creature is under the demo's window at a frame" has "$out/demo.log" '^frame-[0-9]+\.png .*under=[1-9]'
-check "... one is at the bread at a frame" has "$out/demo.log" '^frame-[0-9]+\.png .*bread=[1-9]'
+# At any of the demo's looks (ten a second), not only at a frame's: whether
+# one walks onto the bread is a matter of its way, which the frames sample
+# too thinly on a busy machine.
+check "... one is at the bread at a look" has "$out/demo.log" '^looks: .* bread=[1-9]'
+check "... none under the window is drawn over it on the screen" has "$out/demo.log" \
+  '^looks: [1-9][0-9]*; .* drawn=0 '
+check "... the animation is a few hundred KB at most ($(stat -c %s "$out/desktop.gif" 2>/dev/null) bytes)" \
+  test "$(stat -c %s "$out/desktop.gif" 2>/dev/null || echo 0)" -le 600000
+check "... and a dozen of its frames are pictures of their own" \
+  test "$(find "$out/sequence" -name '*.png' 2>/dev/null | wc -l)" -eq 12
 check "... the demo struck a creature" has "$out/demo.log" '^event .*struck creature'
 check "... and nothing of its session is left" test -z "$(prefix_processes "$out/session/prefix")"
 check "... nor its folder" test ! -e "$out/session"

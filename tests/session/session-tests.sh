@@ -224,6 +224,7 @@ for kind in openbox plain; do
   check "the run script's prefix is Managed=$expected on a display like $kind's" \
     grep -qE "Managed[[:space:]]+REG_SZ[[:space:]]+$expected" "$scratch/run-$kind.log"
   check "... its stamp is brought up to date" test "$(cat "$user/.ready")" == "$stamp"
+  check "... it has the font of the caption buttons" test -f "$user/drive_c/windows/Fonts/marlett.ttf"
   check "... and the program's settings are kept" \
     grep -qE "Interval[[:space:]]+REG_DWORD[[:space:]]+0x2a" "$scratch/run-$kind.log"
 done

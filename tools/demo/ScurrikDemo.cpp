@@ -2,23 +2,32 @@
 // would: it lays the bread beside the egg, opens a window of its own next to
 // the egg for the creatures to hide under, lifts that window away once they
 // have rested there (so that they take off) and puts it back while they
-// fly over it, strikes a few creatures with
-// real clicks, and notes ten times a second what it sees of the program's
-// windows.
+// fly over it, drops the bread in the way of a creature walking in the open
+// (up to three times, until one has reached it),
+// strikes a few creatures with real clicks, and notes ten times a second
+// what it sees of the program's windows, on the screen too.
 //   ScurrikDemo LOG SECONDS
 // Each line of LOG is an observation or an event, led by the Unix time in
 // milliseconds:
-//   T seen visible=N under=N bread=N above=N over=N
+//   T seen visible=N under=N bread=N above=N over=N drawn=N scene=N
 //   T event WHAT ...
+//   T pointer X Y [click]
+//   T scene LEFT TOP RIGHT BOTTOM
 // visible: creatures shown; under: below the demo window in the z-order with
 // their centre inside it; bread: touching the bread; above: topmost (flying
 // over the windows, or not yet back under them); over: topmost and on the
-// demo window. Exits with 0, or 1 when no copy of Scurrik runs.
+// demo window; drawn: under in the z-order and yet drawn over the demo
+// window on the screen; scene: shown inside the scene, the part of the
+// screen where the demo plays (the egg, the bread, the window at both its
+// places), which the run's pictures are cut to. "pointer" is where the demo
+// put the mouse pointer, and whether it clicked there. Exits with 0, or 1
+// when no copy of Scurrik runs.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cstdint>
 
 namespace {
 
@@ -32,6 +41,9 @@ constexpr int WindowHeight = 170;
 constexpr DWORD StrikeTimes[] = {9000, 16000, 30000};
 constexpr DWORD LiftTime = 21000;
 constexpr DWORD BackTime = 23000;
+// The bread is dropped in a creature's way at the first of these times, and
+// again at the next ones until a creature has been seen at it.
+constexpr DWORD TemptTimes[] = {12000, 14500, 17500};
 
 struct Demo {
     FILE* log = nullptr;
@@ -44,6 +56,19 @@ struct Demo {
     bool lifted = false;
     bool back = false;
     int liftedBy = 0;
+    int nextTempt = 0;
+    bool breadReached = false;
+    RECT scene = {};
+    // The demo window's client area as it paints it, for comparing with the
+    // screen: 0x00RRGGBB words, row by row.
+    HDC paintedDc = nullptr;
+    std::uint32_t* painted = nullptr;
+    int paintedWidth = 0, paintedHeight = 0;
+    // Per creature: since when it has been seen drawn over the window at
+    // every look (0: not at the last look).
+    DWORD drawnSince[CreatureCount] = {};
+    int drawnNotes = 0;
+    RECT lastRect[CreatureCount] = {};
 };
 
 Demo demo;
@@ -122,19 +147,149 @@ Seen Look(HWND creature) {
     return seen;
 }
 
-void Observe() {
-    int visible = 0, under = 0, atBread = 0, above = 0, over = 0;
-    for (int i = 0; i < CreatureCount; ++i) {
-        const Seen seen = Look(Creature(i));
-        visible += seen.visible;
-        under += seen.under;
-        atBread += seen.atBread;
-        above += seen.above;
-        over += seen.over;
+// The demo window's client area on the screen.
+RECT ClientOnScreen() {
+    RECT client = {};
+    GetClientRect(demo.window, &client);
+    MapWindowPoints(demo.window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    return client;
+}
+
+// What the demo window paints: a plain face with some text, so that it
+// looks like another program's window.
+void PaintContent(HDC dc, const RECT& client) {
+    FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
+    SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    RECT text = client;
+    text.left += 8;
+    text.top += 8;
+    DrawTextW(dc, L"Another program's window.\nCreatures that walk under\nit hide and rest there.", -1,
+              &text, DT_LEFT | DT_TOP);
+}
+
+BITMAPINFO TopDown(int width, int height) {
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
+// Paints the client area once more, into memory, as the screen should show
+// it wherever no creature is drawn over it.
+void PaintIntoMemory() {
+    RECT client = {};
+    GetClientRect(demo.window, &client);
+    demo.paintedWidth = client.right;
+    demo.paintedHeight = client.bottom;
+    BITMAPINFO info = TopDown(client.right, client.bottom);
+    void* bits = nullptr;
+    const HDC screen = GetDC(nullptr);
+    demo.paintedDc = CreateCompatibleDC(screen);
+    const HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ReleaseDC(nullptr, screen);
+    if (!demo.paintedDc || !bitmap || !bits) return;
+    SelectObject(demo.paintedDc, bitmap);
+    PaintContent(demo.paintedDc, client);
+    GdiFlush();
+    demo.painted = static_cast<std::uint32_t*>(bits);
+}
+
+// How many pixels of the screen over `rect`, inside the demo window's
+// client area and outside `skip` (the creatures that are above the windows
+// and may fly over it), differ from what the window paints there.
+int DrawnOver(const RECT& rect, const RECT* skip, int skipCount) {
+    if (!demo.painted) return 0;
+    const RECT client = ClientOnScreen();
+    RECT part = {};
+    if (!IntersectRect(&part, &rect, &client)) return 0;
+    const int width = part.right - part.left, height = part.bottom - part.top;
+    BITMAPINFO info = TopDown(width, height);
+    void* bits = nullptr;
+    const HDC screen = GetDC(nullptr);
+    const HDC memory = CreateCompatibleDC(screen);
+    const HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    int differ = 0;
+    if (memory && bitmap && bits) {
+        const HGDIOBJ old = SelectObject(memory, bitmap);
+        BitBlt(memory, 0, 0, width, height, screen, part.left, part.top, SRCCOPY);
+        GdiFlush();
+        const auto* shot = static_cast<const std::uint32_t*>(bits);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const POINT at = {part.left + x, part.top + y};
+                bool skipped = false;
+                for (int i = 0; i < skipCount && !skipped; ++i) skipped = PtInRect(&skip[i], at) != 0;
+                if (skipped) continue;
+                const int px = at.x - client.left, py = at.y - client.top;
+                if (px >= demo.paintedWidth || py >= demo.paintedHeight) continue;
+                const std::uint32_t want = demo.painted[py * demo.paintedWidth + px] & 0xFFFFFFu;
+                if ((shot[y * width + x] & 0xFFFFFFu) != want) ++differ;
+            }
+        }
+        SelectObject(memory, old);
     }
-    std::fprintf(demo.log, "%lld seen visible=%d under=%d bread=%d above=%d over=%d\n", UnixMs(),
-                 visible, under, atBread, above, over);
+    if (bitmap) DeleteObject(bitmap);
+    if (memory) DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return differ;
+}
+
+// A creature that shows this many pixels over the window, at every look for
+// a second, is drawn over it: a strip of a step's width may show for the
+// moment between its cut and its move, and one at rest is cut only at its
+// next look at what covers it, within 200 ms after the window came.
+constexpr int DrawnPixels = 20;
+constexpr DWORD DrawnMs = 1000;
+
+void Observe() {
+    int visible = 0, under = 0, atBread = 0, above = 0, over = 0, drawn = 0, inScene = 0;
+    Seen seen[CreatureCount];
+    RECT aboveRects[CreatureCount] = {};
+    int aboveCount = 0;
+    for (int i = 0; i < CreatureCount; ++i) {
+        seen[i] = Look(Creature(i));
+        if (seen[i].above) aboveRects[aboveCount++] = seen[i].rect;
+    }
+    for (int i = 0; i < CreatureCount; ++i) {
+        visible += seen[i].visible;
+        under += seen[i].under;
+        atBread += seen[i].atBread;
+        above += seen[i].above;
+        over += seen[i].over;
+        RECT inside = {};
+        if (seen[i].visible && IntersectRect(&inside, &seen[i].rect, &demo.scene)) ++inScene;
+        bool shows = false;
+        int pixels = 0;
+        if (seen[i].under) {
+            pixels = DrawnOver(seen[i].rect, aboveRects, aboveCount);
+            // Read where it stood when the screen was: one that moved
+            // meanwhile counts at its next look.
+            const RECT now = RectOf(Creature(i));
+            shows = pixels >= DrawnPixels && EqualRect(&now, &seen[i].rect) && BelowDemo(Creature(i));
+        }
+        const DWORD now = GetTickCount() | 1u;
+        if (!shows) demo.drawnSince[i] = 0;
+        else if (!demo.drawnSince[i]) demo.drawnSince[i] = now;
+        if (shows && now - demo.drawnSince[i] >= DrawnMs) {
+            ++drawn;
+            if (demo.drawnNotes < 5) {
+                ++demo.drawnNotes;
+                Note("creature %ld drawn over the window at %ld,%ld: %ld pixels", i, seen[i].rect.left,
+                     seen[i].rect.top, pixels);
+            }
+        }
+    }
+    if (atBread > 0) demo.breadReached = true;
+    std::fprintf(demo.log, "%lld seen visible=%d under=%d bread=%d above=%d over=%d drawn=%d scene=%d\n",
+                 UnixMs(), visible, under, atBread, above, over, drawn, inScene);
     std::fflush(demo.log);
+    for (int i = 0; i < CreatureCount; ++i) demo.lastRect[i] = seen[i].rect;
 }
 
 void SendMouse(DWORD flags) {
@@ -144,9 +299,17 @@ void SendMouse(DWORD flags) {
     SendInput(1, &input, sizeof input);
 }
 
+// Where the pointer is, for the run's pictures (the screen's own pictures
+// leave it out).
+void NotePointer(int x, int y, bool click) {
+    std::fprintf(demo.log, "%lld pointer %d %d%s\n", UnixMs(), x, y, click ? " click" : "");
+    std::fflush(demo.log);
+}
+
 void MoveMouse(int x, int y) {
     SetCursorPos(x, y);
     SendMouse(MOUSEEVENTF_MOVE);
+    NotePointer(x, y, false);
 }
 
 // Moves the pointer to the screen's bottom-right corner, where it startles
@@ -166,21 +329,14 @@ bool RoomRight() {
     return GetSystemMetrics(SM_CXSCREEN) - egg.right > egg.left;
 }
 
-// Drags the bread by hand to just beside the egg, where creatures that hatch
-// and walk off that way cross it.
-void LayBread() {
-    const RECT egg = RectOf(demo.egg);
+// Drags the bread by hand, its centre to `to`, in `steps` moves.
+void DragBread(POINT to, int steps) {
     const RECT bread = RectOf(demo.bread);
     const POINT from = {(bread.left + bread.right) / 2, (bread.top + bread.bottom) / 2};
-    // The bread's centre; its near edge lies 4 px from the egg.
-    const int x = RoomRight() ? egg.left - 16 : egg.right + 16;
-    const POINT to = {Clamp(x, 12, GetSystemMetrics(SM_CXSCREEN) - 12),
-                      Clamp(egg.top + 12, 12, GetSystemMetrics(SM_CYSCREEN) - 12)};
     MoveMouse(from.x, from.y);
     Sleep(50);
     SendMouse(MOUSEEVENTF_LEFTDOWN);
     Sleep(50);
-    const int steps = 12;
     for (int i = 1; i <= steps; ++i) {
         MoveMouse(from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps);
         Sleep(25);
@@ -188,10 +344,75 @@ void LayBread() {
     SendMouse(MOUSEEVENTF_LEFTUP);
     Sleep(50);
     MouseAside();
+}
+
+// Drags the bread by hand to just beside the egg, where creatures that hatch
+// and walk off that way cross it.
+void LayBread() {
+    const RECT egg = RectOf(demo.egg);
+    // The bread's centre; its near edge lies 4 px from the egg.
+    const int x = RoomRight() ? egg.left - 16 : egg.right + 16;
+    DragBread({Clamp(x, 12, GetSystemMetrics(SM_CXSCREEN) - 12),
+               Clamp(egg.top + 12, 12, GetSystemMetrics(SM_CYSCREEN) - 12)},
+              12);
     const RECT laid = RectOf(demo.bread);
     Note(IsWindowVisible(demo.bread) ? "bread laid at %ld,%ld, %ldx%ld, shown"
                                      : "bread laid at %ld,%ld, %ldx%ld, hidden",
          laid.left, laid.top, laid.right - laid.left, laid.bottom - laid.top);
+}
+
+// Drops the bread a few steps ahead of a creature walking in the open, as
+// a user tempts one: one that keeps its way walks onto it. The way is read
+// from its last two looks.
+void TemptCreature() {
+    const RECT window = RectOf(demo.window);
+    for (int i = 0; i < CreatureCount; ++i) {
+        const Seen seen = Look(Creature(i));
+        const RECT before = demo.lastRect[i];
+        if (!seen.visible || seen.above || seen.under || Touch(window, seen.rect)) continue;
+        const int dx = seen.rect.left - before.left, dy = seen.rect.top - before.top;
+        if (IsRectEmpty(&before) || (dx == 0 && dy == 0) || dx * dx + dy * dy > 400) continue;
+        const int cx = (seen.rect.left + seen.rect.right) / 2, cy = (seen.rect.top + seen.rect.bottom) / 2;
+        // The drag takes about as long as four of its steps.
+        const POINT to = {Clamp(cx + 5 * dx, 12, GetSystemMetrics(SM_CXSCREEN) - 12),
+                          Clamp(cy + 5 * dy, 12, GetSystemMetrics(SM_CYSCREEN) - 12)};
+        if (Touch(window, {to.x - 16, to.y - 16, to.x + 16, to.y + 16})) continue;
+        // Where the pictures show it.
+        RECT shown = demo.scene;
+        InflateRect(&shown, -24, -24);
+        if (!Inside(shown, to.x, to.y)) continue;
+        DragBread(to, 4);
+        Note("bread laid in the way of creature %ld at %ld,%ld", i, to.x, to.y);
+        return;
+    }
+    Note("no creature in the open to tempt");
+}
+
+// How far the window is lifted: up or down, to the side with more room.
+int LiftOffset(const RECT& rect) {
+    const int down = GetSystemMetrics(SM_CYSCREEN) - rect.bottom;
+    return down > rect.top ? (down < 220 ? down : 220) : -(rect.top < 220 ? rect.top : 220);
+}
+
+// The part of the screen where the demo plays: the egg, the bread and the
+// window at both its places, with a margin for the creatures around them.
+void NoteScene() {
+    const RECT window = RectOf(demo.window);
+    RECT lifted = window;
+    OffsetRect(&lifted, 0, LiftOffset(window));
+    RECT scene = {};
+    const RECT egg = RectOf(demo.egg);
+    const RECT bread = RectOf(demo.bread);
+    UnionRect(&scene, &window, &lifted);
+    UnionRect(&scene, &scene, &egg);
+    UnionRect(&scene, &scene, &bread);
+    InflateRect(&scene, 60, 40);
+    const RECT screen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    IntersectRect(&scene, &scene, &screen);
+    demo.scene = scene;
+    std::fprintf(demo.log, "%lld scene %ld %ld %ld %ld\n", UnixMs(), scene.left, scene.top, scene.right,
+                 scene.bottom);
+    std::fflush(demo.log);
 }
 
 // Opens the demo window beside the egg, so that creatures walking off that
@@ -224,9 +445,7 @@ void SlideWindow(int dy) {
 // Slides the window up or down, to the side with more room, uncovering the
 // creatures that rest under it: those that rested long enough take off.
 void LiftWindow() {
-    const RECT rect = RectOf(demo.window);
-    const int down = GetSystemMetrics(SM_CYSCREEN) - rect.bottom;
-    demo.liftedBy = down > rect.top ? (down < 220 ? down : 220) : -(rect.top < 220 ? rect.top : 220);
+    demo.liftedBy = LiftOffset(RectOf(demo.window));
     SlideWindow(demo.liftedBy);
     Note("window lifted by %ld px", demo.liftedBy);
 }
@@ -267,6 +486,7 @@ void Strike() {
     MoveMouse(at.x, at.y);
     Sleep(30);
     SendMouse(MOUSEEVENTF_LEFTDOWN);
+    NotePointer(at.x, at.y, true);
     Sleep(30);
     SendMouse(MOUSEEVENTF_LEFTUP);
     Note("struck creature %ld at %ld,%ld", best, at.x, at.y);
@@ -285,6 +505,11 @@ void OnStepTimer(HWND window) {
         demo.back = true;
         PutWindowBack();
     }
+    const int tempts = static_cast<int>(sizeof TemptTimes / sizeof TemptTimes[0]);
+    if (demo.nextTempt < tempts && elapsed >= TemptTimes[demo.nextTempt]) {
+        ++demo.nextTempt;
+        if (!demo.breadReached) TemptCreature();
+    }
     const int strikes = static_cast<int>(sizeof StrikeTimes / sizeof StrikeTimes[0]);
     if (demo.nextStrike < strikes && elapsed >= StrikeTimes[demo.nextStrike]) {
         ++demo.nextStrike;
@@ -294,18 +519,12 @@ void OnStepTimer(HWND window) {
     if (elapsed >= demo.seconds * 1000 || !FindWindowA("Scurrik", nullptr)) DestroyWindow(window);
 }
 
-// Some text, so that the window looks like another program's.
 void OnPaint(HWND window) {
     PAINTSTRUCT paint;
     const HDC dc = BeginPaint(window, &paint);
     RECT client;
     GetClientRect(window, &client);
-    SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-    SetBkMode(dc, TRANSPARENT);
-    client.left += 8;
-    client.top += 8;
-    DrawTextW(dc, L"Another program's window.\nCreatures that walk under\nit hide and rest there.",
-              -1, &client, DT_LEFT | DT_TOP);
+    PaintContent(dc, client);
     EndPaint(window, &paint);
 }
 
@@ -343,6 +562,9 @@ int main(int argc, char** argv) {
     if (!RegisterClassW(&windowClass)) return 2;
     LayBread();
     OpenWindow(instance);
+    UpdateWindow(demo.window);
+    PaintIntoMemory();
+    NoteScene();
     SetTimer(demo.window, StepTimer, StepMs, nullptr);
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);

@@ -1,0 +1,116 @@
+// Cutting a creature that lies under another program's window to what the
+// z-order leaves of it, for a display that draws windows out of that order:
+// the covered part is painted in the see-through colour. (A window region
+// was seen to leave a creature drawn over the window under Wine, where the
+// colour key's shape is made again from the pixels at each repaint, and the
+// pixels outside a region are never painted again.)
+#include "sim/CoverClip.h"
+
+#include "platform/Clock.h"
+#include "platform/PointWindow.h"
+#include "platform/Wine.h"
+#include "sim/Scurrik.h"
+
+namespace {
+
+constexpr int PointCount = 5;  // corners and centre
+
+// The windows that cover a creature, in window coordinates. Written by the
+// creature's own worker, read by the main thread's paint; both under
+// coverLock, which is held only while a cover is copied, never across a
+// window call.
+struct Cover {
+    int count = 0;
+    RECT rects[PointCount] = {};
+};
+Cover covers[ScurrikCount];
+SRWLOCK coverLock = SRWLOCK_INIT;
+
+// When each resting creature last looked (TickNow), and whether it has;
+// written and read only by the creature's own worker.
+std::uint32_t restLookedAt[ScurrikCount] = {};
+bool restLooked[ScurrikCount] = {};
+
+bool SameCover(const Cover& a, const Cover& b) {
+    if (a.count != b.count) return false;
+    for (int i = 0; i < a.count; ++i) {
+        if (!EqualRect(&a.rects[i], &b.rects[i])) return false;
+    }
+    return true;
+}
+
+// Another program's window: not the desktop, not one of this process's
+// windows (the creatures, the props and the dialogs are stacked by this
+// program, and a creature's see-through parts show what lies below).
+bool CoversAsOtherProgram(HWND found) {
+    if (!found || ShowsDesktop(found)) return false;
+    DWORD process = 0;
+    GetWindowThreadProcessId(found, &process);
+    return process != GetCurrentProcessId();
+}
+
+// A changed cover is painted at the creature's next repaint, which a move
+// asks for anyway; one at rest asks for it here.
+void Apply(int index, HWND window, const Cover& cover) {
+    AcquireSRWLockExclusive(&coverLock);
+    const bool same = SameCover(covers[index], cover);
+    if (!same) covers[index] = cover;
+    ReleaseSRWLockExclusive(&coverLock);
+    if (!same) InvalidateRect(window, nullptr, FALSE);
+}
+
+}  // namespace
+
+bool ZOrderIsDrawn() {
+    return !RunsUnderWine();
+}
+
+void ShowOnlyUncovered(int index, HWND window, const RECT& rect, bool underWindows) {
+    if (ZOrderIsDrawn() || index < 0 || index >= ScurrikCount) return;
+    Cover cover;
+    if (underWindows) {
+        const LONG inset = 1;
+        const POINT points[PointCount] = {
+            {rect.left + inset, rect.top + inset},
+            {rect.right - 1 - inset, rect.top + inset},
+            {rect.left + inset, rect.bottom - 1 - inset},
+            {rect.right - 1 - inset, rect.bottom - 1 - inset},
+            {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2},
+        };
+        HWND seen[PointCount] = {};
+        for (const POINT& point : points) {
+            HWND found = WindowAt(point);
+            if (found) found = GetAncestor(found, GA_ROOT);
+            if (!CoversAsOtherProgram(found)) continue;
+            bool known = false;
+            for (int i = 0; i < cover.count; ++i) known = known || seen[i] == found;
+            if (known) continue;
+            RECT over = {};
+            if (!GetWindowRect(found, &over)) continue;
+            OffsetRect(&over, -rect.left, -rect.top);
+            seen[cover.count] = found;
+            cover.rects[cover.count++] = over;
+        }
+    }
+    Apply(index, window, cover);
+}
+
+void ShowOnlyUncoveredAtRest(int index, HWND window, const RECT& rect, bool underWindows) {
+    if (ZOrderIsDrawn() || index < 0 || index >= ScurrikCount) return;
+    const std::uint32_t now = TickNow();
+    if (restLooked[index] && now - restLookedAt[index] < RestLookMs) return;
+    restLooked[index] = true;
+    restLookedAt[index] = now;
+    ShowOnlyUncovered(index, window, rect, underWindows);
+}
+
+void PaintOverCovered(int index, HDC dc, COLORREF seeThrough) {
+    if (ZOrderIsDrawn() || index < 0 || index >= ScurrikCount) return;
+    AcquireSRWLockShared(&coverLock);
+    const Cover cover = covers[index];
+    ReleaseSRWLockShared(&coverLock);
+    if (cover.count == 0) return;
+    const HBRUSH brush = CreateSolidBrush(seeThrough);
+    for (int i = 0; i < cover.count; ++i) FillRect(dc, &cover.rects[i], brush);
+    DeleteObject(brush);
+}
