@@ -9,7 +9,9 @@
 #include <commctrl.h>
 
 #include "app/DesktopChange.h"
+#include "app/HideHotkey.h"
 #include "app/MainWindow.h"
+#include "app/RestWatch.h"
 #include "app/Shutdown.h"
 #include "app/Tray.h"
 #include "platform/Random.h"
@@ -152,6 +154,10 @@ bool CreateAppWindows(MutexHolder& guard) {
     DesktopWindow = GetDesktopWindow();
     PlaceBreadAndEgg();
     WatchDesktop(MainWindow);
+    // A start in a locked session rests from the first; a hotkey that
+    // another program holds leaves the program without one, nothing more.
+    StartWatchingRest(MainWindow);
+    ApplyHideHotkey(MainWindow);
     // The workers read DesktopWindow, EggPos and BreadPos: all are set now.
     const std::uint32_t count = settings.NumberOfScurrik;
     for (std::uint32_t i = 0; i < count && i < ScurrikCount; ++i) ScurrikTable[i].Start();

@@ -13,6 +13,9 @@ void RemoveTray();
 bool AddTrayIcon(HWND window);
 void DeleteTrayIcon(HWND window);
 
+// The tip over the shown tray icon, from now on; nothing without one.
+void SetTrayTip(const wchar_t* tip);
+
 // The shell has (re)started and broadcast "TaskbarCreated": a shown tray
 // icon is added again, since the new shell knows nothing of it; the
 // fall-back window gives way to the icon now that there is a tray.

@@ -3,6 +3,7 @@
 // laid out for its monitor's scale.
 #include "settings/SettingsDialog.h"
 
+#include "app/HerdRest.h"
 #include "app/Shell.h"
 #include "app/Tray.h"
 #include "res/resource.h"
@@ -103,7 +104,9 @@ void ApplyHideIcon(std::uint32_t previous) {
 
 // The bread is shown where it was dragged last while the creatures feel
 // hunger, and hidden otherwise; on every OK, changed or not.
+// While the herd is hidden the bread only waits to come back with it, or not.
 void ApplyFeelHunger() {
+    if (BreadWaitsForReturn(settings.FeelHunger != 0)) return;
     if (settings.FeelHunger) {
         SetWindowPos(BreadWindow, HWND_BOTTOM, BreadPos.x, BreadPos.y, 23, 23,
                      SWP_SHOWWINDOW | SWP_NOACTIVATE);
