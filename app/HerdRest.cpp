@@ -61,12 +61,12 @@ void HideHerdWindows() {
 // creature that is out (not unborn) shows where it stood. One that ends its
 // dying meanwhile hides itself through the main thread, after this.
 void ShowHerdWindows() {
-    if (eggShownOnReturn) SetWindowShown(EggWindow, true);
-    if (breadShownOnReturn) SetWindowShown(BreadWindow, true);
     for (Scurrik& creature : ScurrikTable) {
         const HWND window = creature.window;
         if (window && creature.state != ScurrikState::Unborn) SetWindowShown(window, true);
     }
+    if (eggShownOnReturn) SetWindowShown(EggWindow, true);
+    if (breadShownOnReturn) SetWindowShown(BreadWindow, true);
 }
 
 // "Scurrik：隐藏至 14:35" in local time while hidden, else the plain name.
