@@ -304,6 +304,17 @@ TEST_F(HerdRest, PauseStopsTheHerdUntilChosenAgain) {
     SendFromElsewhere(WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, 0);
     EXPECT_TRUE(HerdResting) << "still paused";
 
+    // A creature started meanwhile (the count raised) rests from the start:
+    // at this Interval it would hatch within a tenth of a second. Stopped
+    // (the count lowered, or the program closing), it ends at once.
+    Scurrik& late = ScurrikTable[Herd];
+    late.Start();
+    Serve(1000);
+    EXPECT_EQ(ScurrikState::Unborn, late.state.Load()) << "nobody hatches in a paused herd";
+    const HANDLE worker = late.thread;
+    late.RequestStop();
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(worker, 10000)) << "a resting worker stops at once";
+
     Choose(IDM_PAUSE);
     EXPECT_FALSE(HerdResting);
     EXPECT_FALSE(Checked(IDM_PAUSE));
