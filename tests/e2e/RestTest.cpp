@@ -82,16 +82,11 @@ protected:
         ASSERT_TRUE(WaitFor([] { return VisibleCreatures().size() >= 3; }, 60000)) << "the herd hatched";
     }
 
-    // The tray menu's item at `index` (0 Settings, 1 About, 2 Pause, 3 Hide),
-    // clicked.
-    void ChooseFromTray(size_t index) {
+    // The tray menu's Pause, chosen by its access key (暂停(&P)), which no
+    // other item shares: chosen at once, on Windows too.
+    void PauseFromTray() {
         ASSERT_TRUE(OpenTrayMenu(Button::Right));
-        const HWND menu = OpenMenu();
-        ASSERT_NE(nullptr, menu);
-        const std::vector<RECT> items = MenuItems(menu);
-        ASSERT_GT(items.size(), index);
-        const RECT& item = items[index];
-        ClickWith(Button::Left, (item.left + item.right) / 2, (item.top + item.bottom) / 2);
+        PressKey('P');
         ASSERT_TRUE(WaitMenuGone());
     }
 };
@@ -116,9 +111,20 @@ TEST_F(Rest, TheHotkeyHidesTheHerdAndBringsItBack) {
 
 TEST_F(Rest, APausedHerdStandsStillAndAClickStillEndsACreature) {
     ASSERT_NO_FATAL_FAILURE(StartHerd());
-    ASSERT_NO_FATAL_FAILURE(ChooseFromTray(2));
-    Pause(300);  // a tick under way when the pause came
-    const Places paused = VisiblePlaces();
+    ASSERT_NO_FATAL_FAILURE(PauseFromTray());
+    // A tick under way when the pause came may still end in a move, later on
+    // a loaded machine: the places are taken once they have held for a
+    // second, and must then hold for two more.
+    Places paused = VisiblePlaces();
+    ASSERT_TRUE(HoldsSteadily(
+        [&] {
+            const Places now = VisiblePlaces();
+            const bool same = SamePlaces(paused, now);
+            paused = now;
+            return same;
+        },
+        1000, 20000))
+        << "the herd stands still";
     ASSERT_FALSE(paused.empty());
     EXPECT_TRUE(HoldsSteadily([&] { return SamePlaces(paused, VisiblePlaces()); }, 2000, 10000))
         << "every creature stands where it is, drawn as it stands";
@@ -141,7 +147,7 @@ TEST_F(Rest, APausedHerdStandsStillAndAClickStillEndsACreature) {
     others.erase(struck);
     EXPECT_TRUE(SamePlaces(others, VisiblePlaces())) << "the rest of the herd stood still meanwhile";
 
-    ASSERT_NO_FATAL_FAILURE(ChooseFromTray(2));
+    ASSERT_NO_FATAL_FAILURE(PauseFromTray());
     const long ms = TimeToFirstMove(others, 20000);
     std::printf("first move %ld ms after the pause ended\n", ms);
     EXPECT_GE(ms, 0) << "chosen again, the herd goes on";
