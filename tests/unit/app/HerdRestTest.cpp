@@ -378,6 +378,16 @@ TEST_F(HerdRest, HideForAnHourHidesEverythingUntilTheHourIsOver) {
     EXPECT_TRUE(HerdTicks(1000));
     SendMessageA(MainWindow, WM_TIMER, HideTimer, 0);
     EXPECT_FALSE(HerdResting) << "a stray timer message";
+
+    // Hunger turned off in the settings while hidden: the bread stays away
+    // when the herd comes back.
+    Choose(IDM_HIDE);
+    EXPECT_TRUE(BreadWaitsForReturn(false));
+    EXPECT_FALSE(IsWindowVisible(BreadWindow));
+    Choose(IDM_HIDE);
+    EXPECT_TRUE(IsWindowVisible(EggWindow));
+    EXPECT_FALSE(IsWindowVisible(BreadWindow));
+    EXPECT_FALSE(BreadWaitsForReturn(true)) << "shown, the dialog shows or hides the bread itself";
     RemoveTray();
 }
 
