@@ -154,3 +154,45 @@ TEST_F(Rest, APausedHerdStandsStillAndAClickStillEndsACreature) {
 }
 
 }  // namespace
+
+namespace {
+
+// A resting herd's workers wait on their stop events: the tray menu's Close
+// and the end of the session end the program as they do a running one.
+TEST_F(Rest, ARestingHerdEndsOnCloseAndOnTheEndOfTheSession) {
+    enum class Way { Pause, Hide };
+    enum class End { TrayClose, SessionEnd };
+    struct Case {
+        const char* what;
+        Way way;
+        End end;
+    };
+    const Case cases[] = {
+        {"paused, then Close from the tray", Way::Pause, End::TrayClose},
+        {"hidden, then the session ends", Way::Hide, End::SessionEnd},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(StartHerd());
+        if (c.way == Way::Pause) {
+            ASSERT_NO_FATAL_FAILURE(PauseFromTray());
+        } else {
+            PressHideHotkey();
+            ASSERT_TRUE(WaitFor(NothingInSight, 10000));
+        }
+        if (c.end == End::TrayClose) {
+            ASSERT_TRUE(OpenTrayMenu(Button::Right));
+            PressKey('C');  // Close(&C)
+        } else {
+            DWORD_PTR answer = 0;
+            const LPARAM logOff = static_cast<LPARAM>(static_cast<LONG>(ENDSESSION_LOGOFF));
+            EXPECT_NE(0, SendMessageTimeoutA(MainWindow(), WM_ENDSESSION, TRUE, logOff, SMTO_ABORTIFHUNG,
+                                             5000, &answer))
+                << "the end of the session is answered at once";
+        }
+        EXPECT_EQ(0, program.WaitExit(30000)) << "the program ended in order";
+        KillAllCopies();
+    }
+}
+
+}  // namespace
