@@ -1,5 +1,6 @@
 // The hidden main window's procedure: the tray's clicks, the menu's
-// commands, a second copy's request, and the close that ends the loop.
+// commands, a second copy's request, the session's and the power notices,
+// the hide hotkey, and the close that ends the loop.
 #include "app/MainWindow.h"
 
 #include <cstdint>
