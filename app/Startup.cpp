@@ -20,6 +20,7 @@
 #include "settings/Settings.h"
 #include "sim/Scurrik.h"
 #include "sim/World.h"
+#include "ui/CaptureExclusion.h"
 #include "ui/PropWindows.h"
 #include "ui/ScurrikWindow.h"
 #include "ui/Sprites.h"
@@ -128,7 +129,9 @@ private:
 };
 
 bool CreateAppWindows(MutexHolder& guard) {
-    InitCommonControls();
+    // The sliders and the hotkey control of the settings dialog.
+    const INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_BAR_CLASSES | ICC_HOTKEY_CLASS};
+    InitCommonControlsEx(&controls);
     MainWindow = CreateWindowExA(WS_EX_TOOLWINDOW, MainClass, MainClass,
                                  WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, CW_USEDEFAULT,
                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
@@ -151,13 +154,13 @@ bool CreateAppWindows(MutexHolder& guard) {
         if (!creature) return false;
         SetWindowPos(creature, HWND_BOTTOM, 0, 0, 1, 1, SWP_HIDEWINDOW | SWP_NOACTIVATE);
     }
+    // Before any of them shows: not one frame of the herd in a capture.
+    ApplyCaptureExclusion();
     DesktopWindow = GetDesktopWindow();
     PlaceBreadAndEgg();
     WatchDesktop(MainWindow);
-    // A start in a locked session rests from the first; a hotkey that
-    // another program holds leaves the program without one, nothing more.
+    // A start in a locked session rests from the first.
     StartWatchingRest(MainWindow);
-    ApplyHideHotkey(MainWindow);
     // The workers read DesktopWindow, EggPos and BreadPos: all are set now.
     const std::uint32_t count = settings.NumberOfScurrik;
     for (std::uint32_t i = 0; i < count && i < ScurrikCount; ++i) ScurrikTable[i].Start();
@@ -194,6 +197,9 @@ int RunProgram(HINSTANCE instance) {
     LoadSettings();
     LoadSprites(Instance);
     if (!CreateAppWindows(guard)) return 0;
+    // A key held by another program leaves the program without one; the
+    // settings dialog says so when the user chooses it.
+    ApplyHideHotkey(MainWindow);
 
     if (!settings.HideIcon) ShowTray();
     SetPriorityClass(GetCurrentProcess(), IDLE_PRIORITY_CLASS);

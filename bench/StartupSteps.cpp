@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
     tray.uCallbackMessage = WM_USER;
     tray.hIcon = static_cast<HICON>(LoadImageA(Instance, MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON,
                                                16, 16, 0));
-    std::strcpy(tray.szTip, "Steps");
+    lstrcpynA(tray.szTip, "Steps", ARRAYSIZE(tray.szTip));
     Shell_NotifyIconA(NIM_ADD, &tray);
     lap();
 

@@ -12,8 +12,9 @@ HMODULE LoadSystemLibrary(const wchar_t* name) {
     }
     wchar_t path[MAX_PATH] = {};
     const UINT length = GetSystemDirectoryW(path, MAX_PATH);
-    if (length == 0 || length + 1 + std::wcslen(name) >= MAX_PATH) return nullptr;
+    const std::size_t nameLength = std::wcslen(name);
+    if (length == 0 || length + 1 + nameLength >= MAX_PATH) return nullptr;
     path[length] = L'\\';
-    std::wcscpy(path + length + 1, name);
+    std::wmemcpy(path + length + 1, name, nameLength + 1);
     return LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
 }

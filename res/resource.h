@@ -115,6 +115,11 @@
 #define IDC_DRAW 1035
 #define IDC_EXIT 1013
 #define IDC_FLY 1036
+#define IDC_HOTKEY_LABEL 1037
+#define IDC_HOTKEY 1038
+#define IDC_START_AT_LOGON 1039
+#define IDC_HIDE_FROM_CAPTURE 1040
+#define IDC_CAPTURE_NOTE 1041
 
 // Items added to the main window's system menu, the program's only menu.
 #define IDM_SETTINGS 40001

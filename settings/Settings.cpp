@@ -58,6 +58,17 @@ void ReadBoolean(HKEY key, const char* name, Relaxed<std::uint32_t>& field) {
     field = ReadsAsTrue(buffer, length) ? 1u : 0u;
 }
 
+// The hotkey: the number rule, and a value that no hotkey control gives (bits
+// above the key and its four modifier flags, or modifiers without a key)
+// gives the default.
+void ReadHotkey(HKEY key, const char* name, Relaxed<std::uint32_t>& field) {
+    ReadNumber(key, name, field);
+    const std::uint32_t value = field;
+    const bool keyAndFlags = (value & ~0x0FFFu) == 0;
+    const bool none = value == 0;
+    if (!keyAndFlags || (!none && (value & 0xFFu) == 0)) field = DefaultHideHotkey;
+}
+
 void WriteNumber(HKEY key, const char* name, std::uint32_t value) {
     RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
 }
@@ -108,6 +119,8 @@ void LoadSettings() {
     ReadBoolean(key.Get(), "Adult", settings.Adult);
     ReadBoolean(key.Get(), "Draw", settings.Draw);
     ReadBoolean(key.Get(), "FlyOverWindow", settings.FlyOverWindow);
+    ReadHotkey(key.Get(), "HideHotkey", settings.HideHotkey);
+    ReadBoolean(key.Get(), "HideFromCapture", settings.HideFromCapture);
 }
 
 void SaveSettings() {
@@ -125,4 +138,6 @@ void SaveSettings() {
     WriteBoolean(key.Get(), "Adult", settings.Adult);
     WriteBoolean(key.Get(), "Draw", settings.Draw);
     WriteBoolean(key.Get(), "FlyOverWindow", settings.FlyOverWindow);
+    WriteNumber(key.Get(), "HideHotkey", settings.HideHotkey);
+    WriteBoolean(key.Get(), "HideFromCapture", settings.HideFromCapture);
 }

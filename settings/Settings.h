@@ -43,10 +43,11 @@ constexpr std::uint32_t DefaultHideHotkey = 0x0700u | 0x78u;
 extern const char SettingsKey[];
 
 // Sets the defaults, then overwrites from the registry as far as values are
-// present. Cannot fail.
+// present; a hotkey value that no hotkey control gives reads as the default.
+// Cannot fail.
 void LoadSettings();
 
-// Writes all nine fields. Failures are silent.
+// Writes every field. Failures are silent.
 void SaveSettings();
 
 // The boolean reading rule: true exactly for "YES" or "ON" in any case of

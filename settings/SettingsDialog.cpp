@@ -3,15 +3,20 @@
 // laid out for its monitor's scale.
 #include "settings/SettingsDialog.h"
 
+#include <commctrl.h>
+
 #include "app/HerdRest.h"
+#include "app/HideHotkey.h"
 #include "app/Shell.h"
 #include "app/Tray.h"
 #include "res/resource.h"
 #include "settings/CenterWindow.h"
 #include "settings/DialogScale.h"
 #include "settings/Settings.h"
+#include "settings/StartAtLogon.h"
 #include "settings/StopSurplus.h"
 #include "sim/World.h"
+#include "ui/CaptureExclusion.h"
 
 HWND SettingsDialog = nullptr;
 Trackbar CountSlider;
@@ -26,9 +31,31 @@ const wchar_t RemoveTrayText[] =
     L"然后更改设置即可。";
 const wchar_t RemoveTrayCaption[] = L"删除托盘图标";
 
+const wchar_t StartAtLogonFailedText[] =
+    L"无法更改登录时启动的设置：写入注册表失败。\r\n"
+    L"其他设置已保存。";
+const wchar_t StartAtLogonTurnedOffText[] =
+    L"登录时启动已设置，但已在任务管理器的“启动”页中被禁用，\r\n"
+    L"请在那里重新启用 Scurrik。";
+const wchar_t StartAtLogonCaption[] = L"登录时启动";
+const wchar_t HotkeyTakenText[] =
+    L"此热键已被其他程序占用，现在不起作用，\r\n"
+    L"请换一个热键。其他设置已保存。";
+const wchar_t HotkeyCaption[] = L"隐藏/显示热键";
+const wchar_t CaptureFailedText[] =
+    L"此系统未能把 Scurrik 排除在截图之外，\r\n"
+    L"截图和共享屏幕中仍会出现。";
+const wchar_t CaptureCaption[] = L"不出现在截图中";
+
 namespace {
 
 constexpr std::uint32_t IntervalForBadText = 500;
+
+// Whether the start-at-log-on box was ticked when the dialog opened: the Run
+// value is written or removed only when the user changed the box, so that an
+// entry the user turned off in the system's list, or one of a copy that was
+// moved, stays as it is while the box is left alone. Main thread.
+bool startAtLogonShown = false;
 
 struct CheckBox {
     int id;
@@ -41,6 +68,26 @@ const CheckBox checkBoxes[] = {
     {IDC_HUNGER, settings.FeelHunger},  {IDC_ADULT, settings.Adult},
     {IDC_DRAW, settings.Draw},          {IDC_FLY, settings.FlyOverWindow},
 };
+
+// The hotkey, the start at log-on and the capture box.
+void InitProgramControls() {
+    // A key without Ctrl or Alt (a plain letter, or one with Shift only)
+    // would be taken from every program the user types into: the control
+    // adds Ctrl+Alt to it.
+    SendDlgItemMessageW(SettingsDialog, IDC_HOTKEY, HKM_SETRULES, HKCOMB_NONE | HKCOMB_S,
+                        MAKELPARAM(HOTKEYF_CONTROL | HOTKEYF_ALT, 0));
+    SendDlgItemMessageW(SettingsDialog, IDC_HOTKEY, HKM_SETHOTKEY,
+                        static_cast<WPARAM>(settings.HideHotkey.Load() & 0xFFFFu), 0);
+
+    startAtLogonShown = StartsAtLogon();
+    CheckDlgButton(SettingsDialog, IDC_START_AT_LOGON, startAtLogonShown ? BST_CHECKED : BST_UNCHECKED);
+
+    const bool canExclude = CaptureExclusion() != nullptr;
+    CheckDlgButton(SettingsDialog, IDC_HIDE_FROM_CAPTURE,
+                   canExclude && settings.HideFromCapture ? BST_CHECKED : BST_UNCHECKED);
+    EnableWindow(GetDlgItem(SettingsDialog, IDC_HIDE_FROM_CAPTURE), canExclude);
+    ShowWindow(GetDlgItem(SettingsDialog, IDC_CAPTURE_NOTE), canExclude ? SW_HIDE : SW_SHOW);
+}
 
 void InitSettingsDialog() {
     CenterWindow(SettingsDialog, GetDesktopWindow());
@@ -63,6 +110,7 @@ void InitSettingsDialog() {
     for (const CheckBox& box : checkBoxes) {
         CheckDlgButton(SettingsDialog, box.id, box.setting ? BST_CHECKED : BST_UNCHECKED);
     }
+    InitProgramControls();
 }
 
 // Decimal digits, with blanks around them at most. GetDlgItemInt alone is
@@ -116,6 +164,35 @@ void ApplyFeelHunger() {
     }
 }
 
+// The Run value follows the box when the user changed it; a failure, or an
+// entry that the system's list keeps turned off, is said.
+void ApplyStartAtLogon() {
+    const bool wanted = IsDlgButtonChecked(SettingsDialog, IDC_START_AT_LOGON) == BST_CHECKED;
+    if (wanted == startAtLogonShown) return;
+    if (!(wanted ? EnableStartAtLogon() : DisableStartAtLogon())) {
+        MessageBoxW(SettingsDialog, StartAtLogonFailedText, StartAtLogonCaption, MB_OK | MB_ICONWARNING);
+    } else if (wanted && StartAtLogonTurnedOff()) {
+        MessageBoxW(SettingsDialog, StartAtLogonTurnedOffText, StartAtLogonCaption,
+                    MB_OK | MB_ICONINFORMATION);
+    }
+}
+
+// The hotkey as the control gives it: a key with its modifiers, or 0 for
+// none (modifiers alone are no hotkey).
+std::uint32_t ReadHotkey() {
+    const std::uint32_t hotkey = static_cast<std::uint32_t>(
+        SendDlgItemMessageW(SettingsDialog, IDC_HOTKEY, HKM_GETHOTKEY, 0, 0) & 0xFFFF);
+    return (hotkey & 0xFFu) ? hotkey : 0u;
+}
+
+// Registered anew on every OK; a key that another program holds is said,
+// and the program runs on without it.
+void ApplyHotkey() {
+    if (!ApplyHideHotkey(MainWindow)) {
+        MessageBoxW(SettingsDialog, HotkeyTakenText, HotkeyCaption, MB_OK | MB_ICONINFORMATION);
+    }
+}
+
 // OK: the order matters, as the workers read the settings while they change.
 void AcceptSettings() {
     settings.Interval = ReadInterval();
@@ -127,12 +204,26 @@ void AcceptSettings() {
     for (const CheckBox& box : checkBoxes) {
         box.setting = IsDlgButtonChecked(SettingsDialog, box.id) == BST_CHECKED ? 1u : 0u;
     }
+    settings.HideHotkey = ReadHotkey();
+    // A disabled box (no capture exclusion on this system) keeps the stored
+    // choice for a system that has it.
+    if (IsWindowEnabled(GetDlgItem(SettingsDialog, IDC_HIDE_FROM_CAPTURE))) {
+        settings.HideFromCapture =
+            IsDlgButtonChecked(SettingsDialog, IDC_HIDE_FROM_CAPTURE) == BST_CHECKED ? 1u : 0u;
+    }
 
     SaveSettings();
     SmellRadiusSq = ComputeSmellRadiusSq();
     ApplyCreatureCount();
     ApplyHideIcon(previousHideIcon);
     ApplyFeelHunger();
+    // The system may refuse a window although it offers the call: the user
+    // is told that the herd still shows in captures.
+    if (!ApplyCaptureExclusion() && settings.HideFromCapture) {
+        MessageBoxW(SettingsDialog, CaptureFailedText, CaptureCaption, MB_OK | MB_ICONWARNING);
+    }
+    ApplyStartAtLogon();
+    ApplyHotkey();
     EndDialog(SettingsDialog, 1);
 }
 

@@ -20,3 +20,10 @@ extern Trackbar SmellSlider;
 // The warning shown before the tray icon goes, and its caption.
 extern const wchar_t RemoveTrayText[];
 extern const wchar_t RemoveTrayCaption[];
+
+// The captions of what OK may have to say: the start at log-on could not be
+// changed or is turned off in the system's list; the hotkey is held by
+// another program; the system refused to keep the herd out of captures.
+extern const wchar_t StartAtLogonCaption[];
+extern const wchar_t HotkeyCaption[];
+extern const wchar_t CaptureCaption[];

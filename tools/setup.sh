@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing Scurrik needs on a Debian 12
 # machine: the i386 architecture, Wine with its 32-bit part, the mingw-w64
-# i686 cross compiler, CMake and Ninja, Xvfb, Xorg's dummy driver (two
+# i686 cross compiler, clang with lld and clang-tidy (the second build and
+# the analyser), CMake and Ninja, Xvfb, Xorg's dummy driver (two
 # monitors), the openbox window manager, the GoogleTest sources, a Chinese
 # font and the small X tools the tests and screenshots use.
 # Does nothing when everything is present already; a package installation
@@ -11,7 +12,7 @@ set -euo pipefail
 
 packages=(
   wine wine32:i386
-  g++-mingw-w64-i686 binutils-mingw-w64-i686
+  g++-mingw-w64-i686 binutils-mingw-w64-i686 clang lld clang-tidy
   cmake ninja-build googletest
   xvfb x11-utils x11-xserver-utils xdotool imagemagick icoutils
   fonts-wqy-microhei

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -332,6 +333,93 @@ TEST_F(Dialogs, TheKeyboardWorksTheDialog) {
     std::uint32_t count = 0;
     EXPECT_TRUE(GetDword("NumberOfScurrik", count));
     EXPECT_EQ(1u, count);
+}
+
+// Keys pressed together in order and let go in reverse, as a user does.
+void PressChord(std::initializer_list<WORD> chord) {
+    std::vector<INPUT> keys;
+    for (const WORD key : chord) {
+        INPUT down = {};
+        down.type = INPUT_KEYBOARD;
+        down.ki.wVk = key;
+        down.ki.wScan = static_cast<WORD>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
+        keys.push_back(down);
+    }
+    for (auto key = chord.end(); key != chord.begin();) {
+        INPUT up = {};
+        up.type = INPUT_KEYBOARD;
+        up.ki.wVk = *--key;
+        up.ki.wScan = static_cast<WORD>(MapVirtualKeyW(up.ki.wVk, MAPVK_VK_TO_VSC));
+        up.ki.dwFlags = KEYEVENTF_KEYUP;
+        keys.push_back(up);
+    }
+    SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT));
+}
+
+// The Run value that starts the program at log-on, or "(none)".
+std::wstring RunCommand() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0,
+                      KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+        return L"(none)";
+    }
+    wchar_t data[1024] = {};
+    DWORD bytes = sizeof data - sizeof(wchar_t);
+    DWORD type = 0;
+    const LONG result = RegQueryValueExW(key, L"Scurrik", nullptr, &type, reinterpret_cast<BYTE*>(data), &bytes);
+    RegCloseKey(key);
+    return result == ERROR_SUCCESS && type == REG_SZ ? data : L"(none)";
+}
+
+// By the keyboard, as a user: Alt+L ticks the start at log-on and Enter
+// writes the running exe's path in quotes; opened again the box shows it, and
+// cleared it removes it. Alt+K takes the hotkey control, where the keys
+// pressed become the hide-and-show hotkey.
+TEST_F(Dialogs, TheKeyboardSetsTheStartAtLogonAndTheHotkey) {
+    PutDword("NumberOfScurrik", 1);
+    ASSERT_NO_FATAL_FAILURE(StartReady());
+    wchar_t exe[MAX_PATH] = {};
+    GetModuleFileNameExW(program.Process(), nullptr, exe, MAX_PATH);
+    wchar_t longExe[MAX_PATH] = {};
+    GetLongPathNameW(exe, longExe, MAX_PATH);
+
+    HWND dialog = OpenSettings();
+    ASSERT_NE(nullptr, dialog);
+    ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == dialog; }, 5000));
+    PressChord({VK_MENU, 'L'});
+    ASSERT_TRUE(WaitFor(
+        [&] { return SendDlgItemMessageW(dialog, IDC_START_AT_LOGON, BM_GETCHECK, 0, 0) == BST_CHECKED; },
+        5000));
+    PressChord({VK_MENU, 'K'});
+    ASSERT_TRUE(WaitFor([&] {
+        GUITHREADINFO info = {};
+        info.cbSize = sizeof info;
+        return GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info) &&
+               info.hwndFocus == GetDlgItem(dialog, IDC_HOTKEY);
+    }, 5000));
+    PressChord({VK_CONTROL, VK_SHIFT, 'H'});
+    ASSERT_TRUE(WaitFor(
+        [&] { return SendDlgItemMessageW(dialog, IDC_HOTKEY, HKM_GETHOTKEY, 0, 0) == 0x0348; }, 5000))
+        << std::hex << SendDlgItemMessageW(dialog, IDC_HOTKEY, HKM_GETHOTKEY, 0, 0);
+    PressKey(VK_RETURN);
+    ASSERT_TRUE(WaitGone(L"设置"));
+    EXPECT_EQ(L"\"" + std::wstring(longExe) + L"\"", RunCommand());
+    std::uint32_t hotkey = 0;
+    EXPECT_TRUE(GetDword("HideHotkey", hotkey));
+    EXPECT_EQ(0x0348u, hotkey) << "Ctrl+Shift+H";
+
+    dialog = OpenSettings();
+    ASSERT_NE(nullptr, dialog);
+    EXPECT_EQ(BST_CHECKED, SendDlgItemMessageW(dialog, IDC_START_AT_LOGON, BM_GETCHECK, 0, 0));
+    EXPECT_EQ(0x0348, SendDlgItemMessageW(dialog, IDC_HOTKEY, HKM_GETHOTKEY, 0, 0));
+    ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == dialog; }, 5000));
+    PressChord({VK_MENU, 'L'});
+    ASSERT_TRUE(WaitFor(
+        [&] { return SendDlgItemMessageW(dialog, IDC_START_AT_LOGON, BM_GETCHECK, 0, 0) == BST_UNCHECKED; },
+        5000));
+    PressKey(VK_RETURN);
+    ASSERT_TRUE(WaitGone(L"设置"));
+    EXPECT_EQ(L"(none)", RunCommand());
 }
 
 TEST_F(Dialogs, TheAboutBoxShowsTheIconAndNameAndClosesWithOkOrEscape) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DialogTestSupport.h"
@@ -97,6 +98,24 @@ std::string Name(HWND control) {
     return name + "\"";
 }
 
+// No two controls overlap: each one's text and clicks are its own. Controls
+// that the template puts edge to edge (the smell label and its slider) may
+// share the one pixel that the rounding of dialog units to pixels gives.
+void ExpectNoControlOverlaps(HWND dialog) {
+    std::vector<std::pair<HWND, RECT>> seen;
+    for (HWND control = GetWindow(dialog, GW_CHILD); control; control = GetWindow(control, GW_HWNDNEXT)) {
+        RECT box = {};
+        GetWindowRect(control, &box);
+        for (const auto& other : seen) {
+            RECT common = {};
+            IntersectRect(&common, &box, &other.second);
+            EXPECT_FALSE(common.right - common.left > 1 && common.bottom - common.top > 1)
+                << Name(control) << " overlaps " << Name(other.first);
+        }
+        seen.emplace_back(control, box);
+    }
+}
+
 // Every control inside the dialog's client area, in the font of the
 // template's point size at the scale, its text within its room.
 void ExpectLaidOutFor(HWND dialog, UINT dpi) {
@@ -112,8 +131,12 @@ void ExpectLaidOutFor(HWND dialog, UINT dpi) {
         EXPECT_GE(box.top, client.top);
         EXPECT_LE(box.right, client.right);
         EXPECT_LE(box.bottom, client.bottom);
-        // Sliders and the icon have no text and keep no font.
-        if (!IsText(control) && lstrcmpiW(ClassOf(control).c_str(), L"Edit") != 0) continue;
+        // Sliders and the icon have no text and keep no font; the edit and
+        // the hotkey control show theirs in the dialog's.
+        if (!IsText(control) && lstrcmpiW(ClassOf(control).c_str(), L"Edit") != 0 &&
+            lstrcmpiW(ClassOf(control).c_str(), L"msctls_hotkey32") != 0) {
+            continue;
+        }
         const HFONT font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
         ASSERT_NE(nullptr, font);
         LOGFONTW description = {};
@@ -136,6 +159,7 @@ void ExpectLaidOutFor(HWND dialog, UINT dpi) {
         SelectObject(dc, old);
         ReleaseDC(control, dc);
     }
+    ExpectNoControlOverlaps(dialog);
 }
 
 // Centred on the desktop and wholly on the screen, as CenterWindow puts it.

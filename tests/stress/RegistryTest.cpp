@@ -1,6 +1,6 @@
 // Settings as a hand edit or another tool may leave them: every type, every
 // length, the extremes. The program starts with each, behaves sanely, and OK
-// in the settings dialog rewrites all nine values cleanly.
+// in the settings dialog rewrites every value cleanly.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -44,9 +44,9 @@ Bytes Filled(size_t length, unsigned char byte) {
     return Bytes(length, byte);
 }
 
-const char* const NumberNames[] = {"Interval", "NumberOfScurrik", "SenseOfSmell"};
-const char* const FlagNames[] = {"HideIcon", "ActiveBehindWnd", "FeelHunger",
-                                 "Adult",    "Draw",            "FlyOverWindow"};
+const char* const NumberNames[] = {"Interval", "NumberOfScurrik", "SenseOfSmell", "HideHotkey"};
+const char* const FlagNames[] = {"HideIcon", "ActiveBehindWnd", "FeelHunger",     "Adult",
+                                 "Draw",     "FlyOverWindow",   "HideFromCapture"};
 
 struct Case {
     const char* name;
@@ -112,6 +112,14 @@ const Case Cases[] = {
       {"Adult", REG_SZ, Filled(4096, 'x')}, {"Draw", REG_MULTI_SZ, Filled(4096, 'a')},
       {"FlyOverWindow", REG_BINARY, Filled(4096, 0xFF)}},
      -1, false, true, 500, 10},
+    {"the hotkey as a text and the capture choice far too long",
+     {{"Interval", REG_DWORD, Dword(20)}, {"NumberOfScurrik", REG_DWORD, Dword(2)},
+      {"HideHotkey", REG_SZ, Text("Ctrl+Alt+Shift+F9")}, {"HideFromCapture", REG_SZ, Filled(4096, 'Y')}},
+     2, false, true, 20, 2},
+    {"a hotkey with bits that no hotkey has",
+     {{"Interval", REG_DWORD, Dword(20)}, {"NumberOfScurrik", REG_DWORD, Dword(2)},
+      {"HideHotkey", REG_DWORD, Dword(0xFFFFFFFFu)}, {"HideFromCapture", REG_DWORD, Dword(1)}},
+     2, false, true, 20, 2},
     {"the icon hidden by a text in capitals",
      {{"Interval", REG_DWORD, Dword(20)}, {"NumberOfScurrik", REG_DWORD, Dword(2)},
       {"HideIcon", REG_SZ, Text("YES")}},
@@ -129,8 +137,9 @@ void ExpectSane(const Program& program, int most) {
     for (int i : VisibleCreatures()) EXPECT_LT(i, most) << "creature " << i << " is out";
 }
 
-// All nine values as the program writes them: numbers as 4-byte REG_DWORD
-// within their ranges, flags as "Yes" or "No" with the terminator.
+// Every value as the program writes it: numbers as 4-byte REG_DWORD within
+// their ranges (the hotkey a key and its modifier flags, or none), flags as
+// "Yes" or "No" with the terminator.
 void ExpectCleanValues(const Case& c) {
     for (const char* name : NumberNames) {
         SCOPED_TRACE(name);
@@ -155,6 +164,9 @@ void ExpectCleanValues(const Case& c) {
     }
     EXPECT_GE(smell, 1u);
     EXPECT_LE(smell, 10u);
+    std::uint32_t hotkey = 0;
+    GetDword("HideHotkey", hotkey);
+    EXPECT_EQ(0u, hotkey & ~0x0FFFu) << std::hex << hotkey;
     for (const char* name : FlagNames) {
         SCOPED_TRACE(name);
         Bytes bytes;
@@ -207,7 +219,7 @@ TEST_F(HandEdited, ValuesStartSanelyAndASaveRewritesThemClean) {
         }
         EXPECT_EQ(c.trayIcon, ShellHoldsProgramIcon());
 
-        // OK without a change: all nine values are written.
+        // OK without a change: every value is written.
         const HWND dialog = OpenSettingsDialog(program.ProcessId());
         ASSERT_NE(nullptr, dialog);
         PressButton(dialog, IDOK);

@@ -327,8 +327,7 @@ LRESULT CALLBACK DemoWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 
 int main(int argc, char** argv) {
     if (argc < 3) return 2;
-    demo.log = std::fopen(argv[1], "w");
-    if (!demo.log) return 2;
+    if (fopen_s(&demo.log, argv[1], "w") != 0 || !demo.log) return 2;
     demo.seconds = static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10));
     demo.egg = FindWindowA("ScurrikEgg", nullptr);
     demo.bread = FindWindowA("Bread", nullptr);

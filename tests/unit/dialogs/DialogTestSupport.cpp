@@ -30,7 +30,7 @@ std::wstring ProgramDirectory() {
 HMODULE ProgramResources() {
     static HMODULE module = nullptr;
     if (!module) {
-        INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
+        INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_BAR_CLASSES | ICC_STANDARD_CLASSES | ICC_HOTKEY_CLASS};
         InitCommonControlsEx(&controls);
         const std::wstring exe = ProgramDirectory() + L"Scurrik.exe";
         module = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
@@ -173,7 +173,8 @@ bool ReadValue(const char* name, DWORD expectedType, std::vector<unsigned char>*
 bool ReadDword(const char* name, DWORD* value) {
     std::vector<unsigned char> data;
     if (!ReadValue(name, REG_DWORD, &data) || data.size() != 4) return false;
-    *value = static_cast<DWORD>(data[0] | data[1] << 8 | data[2] << 16 | static_cast<DWORD>(data[3]) << 24);
+    *value = static_cast<DWORD>(data[0]) | static_cast<DWORD>(data[1]) << 8 |
+             static_cast<DWORD>(data[2]) << 16 | static_cast<DWORD>(data[3]) << 24;
     return true;
 }
 

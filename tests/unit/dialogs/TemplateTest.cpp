@@ -15,6 +15,7 @@
 #include "DialogTestSupport.h"
 #include "settings/AboutDialog.h"
 #include "settings/SettingsDialog.h"
+#include "ui/CaptureExclusion.h"
 
 namespace {
 
@@ -168,7 +169,8 @@ void ExpectControls(const std::vector<ControlTemplate>& expected, const std::vec
     }
 }
 
-const std::wstring Button = L"#128", Edit = L"#129", Static = L"#130", Trackbar = L"msctls_trackbar32";
+const std::wstring Button = L"#128", Edit = L"#129", Static = L"#130", Trackbar = L"msctls_trackbar32",
+                   Hotkey = L"msctls_hotkey32";
 constexpr DWORD Label = Child | SS_LEFT | WS_GROUP;
 constexpr DWORD Centred = Child | SS_CENTER | WS_GROUP;
 constexpr DWORD CheckBox = Child | WS_TABSTOP | BS_AUTOCHECKBOX;
@@ -191,9 +193,14 @@ const std::vector<ControlTemplate> settingsControls = {
     {1034, Button, L"从出生开始就是成虫(&A)", 5, 95, 114, 10, CheckBox, 0},
     {1006, Button, L"隐藏托盘里的图标(&I)", 5, 122, 110, 10, CheckBox | BS_MULTILINE, 0},
     {1035, Button, L"刷新", 5, 135, 115, 17, CheckBox | BS_MULTILINE, 0},
-    {1, Button, L"确定", 6, 157, 35, 14, Child | WS_TABSTOP | BS_DEFPUSHBUTTON, 0},
-    {2, Button, L"取消", 45, 157, 34, 14, Child | WS_TABSTOP | BS_PUSHBUTTON, 0},
-    {1013, Button, L"退出", 83, 157, 34, 14, Child | WS_TABSTOP | BS_PUSHBUTTON, 0},
+    {1037, Static, L"隐藏/显示热键(&K)", 130, 7, 110, 9, Label, 0},
+    {1038, Hotkey, L"", 130, 18, 110, 12, Child | WS_BORDER | WS_TABSTOP, 0},
+    {1039, Button, L"登录时启动(&L)", 130, 37, 110, 10, CheckBox, 0},
+    {1040, Button, L"不出现在截图中(&C)", 130, 50, 110, 10, CheckBox, 0},
+    {1041, Static, L"需要 Windows 10\n版本 2004 或更高", 142, 61, 98, 17, Label, 0},
+    {1, Button, L"确定", 128, 157, 35, 14, Child | WS_TABSTOP | BS_DEFPUSHBUTTON, 0},
+    {2, Button, L"取消", 167, 157, 34, 14, Child | WS_TABSTOP | BS_PUSHBUTTON, 0},
+    {1013, Button, L"退出", 205, 157, 34, 14, Child | WS_TABSTOP | BS_PUSHBUTTON, 0},
     {1036, Button, L"飞行(&F)", 5, 108, 101, 10, CheckBox, 0},
 };
 
@@ -203,7 +210,7 @@ TEST(DialogTemplates, SettingsDialogIsLaidOutAsDesigned) {
     EXPECT_EQ(static_cast<DWORD>(DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_VISIBLE |
                                  WS_CAPTION | WS_SYSMENU),
               dialog.style);
-    EXPECT_EQ(123, dialog.cx);
+    EXPECT_EQ(245, dialog.cx);
     EXPECT_EQ(177, dialog.cy);
     EXPECT_EQ(L"设置", dialog.caption);
     EXPECT_EQ(9, dialog.pointSize);
@@ -247,6 +254,24 @@ TEST(DialogTemplates, AboutBoxIsLaidOutAsDesigned) {
     EXPECT_EQ(std::wstring::npos, credits.find(L'\n', gap + 2));
 }
 
+BOOL WINAPI AcceptAffinity(HWND, DWORD) {
+    return TRUE;
+}
+DisplayAffinitySetter OfferedCaptureExclusion() {
+    return &AcceptAffinity;
+}
+
+// The access key of a control's text: the letter after a single ampersand.
+wchar_t AccessKey(const std::wstring& text) {
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] == L'&') {
+            if (text[i + 1] != L'&') return static_cast<wchar_t>(towupper(text[i + 1]));
+            ++i;
+        }
+    }
+    return 0;
+}
+
 std::wstring ClassOf(HWND window) {
     wchar_t name[64] = {};
     GetClassNameW(window, name, 64);
@@ -262,7 +287,10 @@ std::wstring TextOf(HWND window) {
 // The created dialog has its controls in template order (the tab order),
 // of the real classes, with the Chinese texts intact whatever the code page.
 TEST(DialogTemplates, SettingsDialogShowsTheTextsAndTabOrder) {
+    // Tab skips a disabled control: the capture box is offered here.
+    SetCaptureExclusionSource(&OfferedCaptureExclusion);
     ModelessDialog dialog(L"CONFIGBOX", SettingsDialogProc);
+    SetCaptureExclusionSource(nullptr);
     EXPECT_EQ(L"设置", TextOf(dialog.Window()));
     const std::wstring classNames[] = {L"Button", L"Edit", L"Static"};
     HWND control = GetWindow(dialog.Window(), GW_CHILD);
@@ -274,16 +302,18 @@ TEST(DialogTemplates, SettingsDialogShowsTheTextsAndTabOrder) {
             expected.className[0] == L'#' ? classNames[std::stoi(expected.className.substr(1)) - 128]
                                           : expected.className;
         EXPECT_EQ(Upper(expectedClass), Upper(ClassOf(control)));
-        if (expected.className != Trackbar && expected.id != 1002) {  // the edit shows the interval
+        // The sliders have no text to show, the edit shows the interval and
+        // the hotkey control its key.
+        if (expected.className != Trackbar && expected.className != Hotkey && expected.id != 1002) {
             EXPECT_EQ(expected.text, TextOf(control));
         }
         control = GetWindow(control, GW_HWNDNEXT);
     }
     EXPECT_EQ(nullptr, control);
 
-    // Tab goes through the controls with WS_TABSTOP in template order, the
-    // fly box last.
-    const int tabOrder[] = {1002, 1030, 1033, 1032, 1031, 1034, 1006, 1035, 1, 2, 1013, 1036};
+    // Tab goes through the controls with WS_TABSTOP in template order: the
+    // left column, the right one, the buttons, the fly box last.
+    const int tabOrder[] = {1002, 1030, 1033, 1032, 1031, 1034, 1006, 1035, 1038, 1039, 1040, 1, 2, 1013, 1036};
     HWND at = dialog.Item(tabOrder[0]);
     for (const int id : tabOrder) {
         EXPECT_EQ(dialog.Item(id), at) << "tab reaches " << id;
@@ -298,6 +328,49 @@ TEST(DialogTemplates, AboutBoxShowsTheProgramIcon) {
     HWND last = GetWindow(GetWindow(about.Window(), GW_CHILD), GW_HWNDLAST);
     EXPECT_EQ(L"STATIC", Upper(ClassOf(last)));
     EXPECT_NE(0, SendMessageW(last, STM_GETICON, 0, 0)) << "icon 101 of the program";
+}
+
+}  // namespace
+
+namespace {
+
+// Every access key of the settings dialog is its own, and each reaches its
+// control through the dialog manager as Alt and the letter do: a check box
+// is toggled, a label hands the focus to the control after it.
+TEST(DialogTemplates, SettingsDialogAccessKeysAreUniqueAndReachTheirControls) {
+    std::wstring keys;
+    for (const ControlTemplate& c : settingsControls) {
+        const wchar_t key = AccessKey(c.text);
+        if (!key) continue;
+        EXPECT_EQ(std::wstring::npos, keys.find(key)) << "access key " << static_cast<char>(key) << " twice";
+        keys += key;
+    }
+    EXPECT_EQ(L"RNSWHAIKLCF", keys);
+
+    SetCaptureExclusionSource(&OfferedCaptureExclusion);
+    ModelessDialog dialog(L"CONFIGBOX", SettingsDialogProc);
+    SetCaptureExclusionSource(nullptr);
+    ShowWindow(dialog.Window(), SW_SHOW);
+    const struct {
+        wchar_t key;
+        int toggled;  // a check box that the key ticks, or 0
+        int focused;  // the control that has the focus after it
+    } cases[] = {
+        {L'l', 1039, 1039}, {L'c', 1040, 1040}, {L'k', 0, 1038},
+        {L'h', 1031, 1031}, {L'r', 0, 1002},    {L'f', 1036, 1036},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<char>(c.key));
+        const bool before = c.toggled && dialog.Checked(c.toggled);
+        SetFocus(dialog.Item(1013));
+        MSG message = {GetFocus(), WM_SYSCHAR, c.key, 1 << 29, 0, {}};
+        EXPECT_TRUE(IsDialogMessageW(dialog.Window(), &message));
+        PumpPending();
+        if (c.toggled) {
+            EXPECT_NE(before, dialog.Checked(c.toggled));
+        }
+        EXPECT_EQ(dialog.Item(c.focused), GetFocus());
+    }
 }
 
 }  // namespace

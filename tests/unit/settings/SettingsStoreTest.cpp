@@ -82,6 +82,8 @@ TEST_F(SettingsStore, FirstRunWithoutKeyGivesDefaults) {
     EXPECT_EQ(0u, settings.Adult);
     EXPECT_EQ(0u, settings.Draw);
     EXPECT_EQ(0u, settings.FlyOverWindow);
+    EXPECT_EQ(0x0778u, settings.HideHotkey) << "Ctrl+Alt+Shift+F9";
+    EXPECT_EQ(0u, settings.HideFromCapture);
 }
 
 TEST_F(SettingsStore, EmptyKeyKeepsNumberDefaultsButBooleansReadFalse) {
@@ -124,7 +126,7 @@ TEST_F(SettingsStore, BooleanTextsReadByTheYesOnRule) {
         DeleteSettingsKey();
         HKEY key = CreateSettingsKey();
         for (const char* name : {"HideIcon", "ActiveBehindWnd", "FeelHunger", "Adult", "Draw",
-                                 "FlyOverWindow"}) {
+                                 "FlyOverWindow", "HideFromCapture"}) {
             Put(key, name, c.stored);
         }
         RegCloseKey(key);
@@ -135,6 +137,7 @@ TEST_F(SettingsStore, BooleanTextsReadByTheYesOnRule) {
         EXPECT_EQ(c.expected, settings.Adult);
         EXPECT_EQ(c.expected, settings.Draw);
         EXPECT_EQ(c.expected, settings.FlyOverWindow);
+        EXPECT_EQ(c.expected, settings.HideFromCapture);
     }
 }
 
@@ -180,6 +183,34 @@ TEST_F(SettingsStore, NumbersReadAsFourBytesOverTheDefault) {
     }
 }
 
+// The hotkey as HKM_GETHOTKEY gives it: the virtual key in the low byte,
+// the HOTKEYF_ flags in the next. What no hotkey control gives is the
+// default again.
+TEST_F(SettingsStore, HotkeyReadsAsAKeyWithFlagsOrTheDefault) {
+    const NumberCase cases[] = {
+        {"Ctrl+Shift+H", "HideHotkey", Dword(0x0348), 0x0348},
+        {"Alt+F12 with the extended flag", "HideHotkey", Dword(0x0C7B), 0x0C7B},
+        {"a key without modifiers", "HideHotkey", Dword(0x0041), 0x0041},
+        {"none", "HideHotkey", Dword(0), 0},
+        {"bits above the low 16", "HideHotkey", Dword(0x10348), 0x0778},
+        {"all bits", "HideHotkey", Dword(0xFFFFFFFFu), 0x0778},
+        {"a flag the control has not", "HideHotkey", Dword(0x1048), 0x0778},
+        {"modifiers without a key", "HideHotkey", Dword(0x0300), 0x0778},
+        {"two bytes replace the default's", "HideHotkey", {REG_BINARY, {0x48, 0x03}}, 0x0348},
+        {"too long keeps the default", "HideHotkey", {REG_BINARY, {1, 2, 3, 4, 5}}, 0x0778},
+        {"a text that is no hotkey", "HideHotkey", Text("F9"), 0x0778},
+    };
+    for (const NumberCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        DeleteSettingsKey();
+        HKEY key = CreateSettingsKey();
+        Put(key, c.name, c.stored);
+        RegCloseKey(key);
+        LoadSettings();
+        EXPECT_EQ(c.expected, settings.HideHotkey);
+    }
+}
+
 TEST_F(SettingsStore, SaveWritesDwordsAndYesNoTextsWithTerminators) {
     settings.Interval = 250;
     settings.NumberOfScurrik = 20;
@@ -190,6 +221,8 @@ TEST_F(SettingsStore, SaveWritesDwordsAndYesNoTextsWithTerminators) {
     settings.Adult = 0;
     settings.Draw = 1;
     settings.FlyOverWindow = 0;
+    settings.HideHotkey = 0x0348;
+    settings.HideFromCapture = 1;
     SaveSettings();
 
     const Stored interval = Get("Interval");
@@ -197,9 +230,12 @@ TEST_F(SettingsStore, SaveWritesDwordsAndYesNoTextsWithTerminators) {
     EXPECT_EQ(Dword(250).bytes, interval.bytes);
     EXPECT_EQ(Dword(20).bytes, Get("NumberOfScurrik").bytes);
     EXPECT_EQ(Dword(3).bytes, Get("SenseOfSmell").bytes);
+    const Stored hotkey = Get("HideHotkey");
+    EXPECT_EQ(static_cast<DWORD>(REG_DWORD), hotkey.type);
+    EXPECT_EQ(Dword(0x0348).bytes, hotkey.bytes);
     const std::vector<unsigned char> yes = {'Y', 'e', 's', 0};
     const std::vector<unsigned char> no = {'N', 'o', 0};
-    for (const char* name : {"HideIcon", "FeelHunger", "Draw"}) {
+    for (const char* name : {"HideIcon", "FeelHunger", "Draw", "HideFromCapture"}) {
         SCOPED_TRACE(name);
         const Stored s = Get(name);
         EXPECT_EQ(static_cast<DWORD>(REG_SZ), s.type);
@@ -228,10 +264,10 @@ TEST_F(SettingsStore, SaveLeavesOtherValuesAndRepairsHandEdits) {
 }
 
 TEST_F(SettingsStore, SaveThenLoadGivesBackTheSameValues) {
-    const std::uint32_t values[][9] = {
-        {1, 0, 1, 0, 0, 0, 0, 0, 0},
-        {250, 20, 10, 1, 1, 1, 1, 1, 1},
-        {0xFFFFFFFFu, 7, 5, 0, 1, 0, 1, 0, 1},
+    const std::uint32_t values[][11] = {
+        {1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0},
+        {250, 20, 10, 1, 1, 1, 1, 1, 1, 0x0778, 1},
+        {0xFFFFFFFFu, 7, 5, 0, 1, 0, 1, 0, 1, 0x0C7B, 0},
     };
     for (const auto& v : values) {
         settings.Interval = v[0];
@@ -243,13 +279,16 @@ TEST_F(SettingsStore, SaveThenLoadGivesBackTheSameValues) {
         settings.Adult = v[6];
         settings.Draw = v[7];
         settings.FlyOverWindow = v[8];
+        settings.HideHotkey = v[9];
+        settings.HideFromCapture = v[10];
         SaveSettings();
         LoadSettings();
-        const std::uint32_t loaded[9] = {
+        const std::uint32_t loaded[11] = {
             settings.Interval, settings.NumberOfScurrik, settings.SenseOfSmell,
             settings.HideIcon, settings.ActiveBehindWnd, settings.FeelHunger,
-            settings.Adult,    settings.Draw,            settings.FlyOverWindow};
-        for (int i = 0; i < 9; ++i) EXPECT_EQ(v[i], loaded[i]) << "field " << i;
+            settings.Adult,    settings.Draw,            settings.FlyOverWindow,
+            settings.HideHotkey, settings.HideFromCapture};
+        for (int i = 0; i < 11; ++i) EXPECT_EQ(v[i], loaded[i]) << "field " << i;
     }
 }
 
