@@ -17,6 +17,7 @@
 #include "res/resource.h"
 #include "settings/AboutDialog.h"
 #include "settings/SettingsDialog.h"
+#include "sim/MainQueue.h"
 #include "sim/Scurrik.h"
 #include "ui/GuestWindow.h"
 
@@ -292,6 +293,12 @@ LRESULT OnHotkey(HWND window, WPARAM wParam, LPARAM lParam) {
     return Default(window, WM_HOTKEY, wParam, lParam);
 }
 
+// A worker's mark: every message posted before it has been handled.
+LRESULT OnMainQueueMark(WPARAM mark) {
+    MainQueueReached(mark);
+    return Handled;
+}
+
 LRESULT OnOpenSettings(HWND window, WPARAM wParam, LPARAM lParam) {
     RunSettingsDialog(nullptr);
     return Default(window, OpenSettingsMsg, wParam, lParam);
@@ -311,6 +318,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case ShowMenuMsg: return OnShowMenu(window, wParam, lParam);
     case OpenSettingsMsg: return OnOpenSettings(window, wParam, lParam);
     case WM_TIMER: return OnTimer(window, wParam, lParam);
+    case MainQueueMarkMsg: return OnMainQueueMark(wParam);
     case WM_DISPLAYCHANGE: return OnDisplayChange(window, wParam, lParam);
     case WM_SETTINGCHANGE: return OnSettingChange(window, wParam, lParam);
     case WM_DPICHANGED: return OnDpiChanged(window, wParam, lParam);

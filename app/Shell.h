@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include "app/CommandLine.h"
+
 // Set once during start-up on the main thread.
 extern HINSTANCE Instance;
 extern HWND MainWindow;
@@ -15,5 +17,6 @@ void StartShutdown();
 // ended. Written and read on the main thread only.
 bool Closing();
 
-// The whole program: start-up, message loop, shutdown. Returns the exit code.
-int RunProgram(HINSTANCE instance);
+// The whole program: start-up, message loop, shutdown; or, for a switch,
+// what the switch asks. Returns the exit code.
+int RunProgram(HINSTANCE instance, StartRequest request);

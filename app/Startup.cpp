@@ -8,6 +8,7 @@
 
 #include <commctrl.h>
 
+#include "app/CloseRunning.h"
 #include "app/DesktopChange.h"
 #include "app/HideHotkey.h"
 #include "app/MainWindow.h"
@@ -18,6 +19,8 @@
 #include "platform/SystemMetrics.h"
 #include "res/resource.h"
 #include "settings/Settings.h"
+#include "settings/StartAtLogon.h"
+#include "sim/MainQueue.h"
 #include "sim/Scurrik.h"
 #include "sim/World.h"
 #include "ui/CaptureExclusion.h"
@@ -159,6 +162,7 @@ bool CreateAppWindows(MutexHolder& guard) {
     DesktopWindow = GetDesktopWindow();
     PlaceBreadAndEgg();
     WatchDesktop(MainWindow);
+    WatchMainQueue(MainWindow);
     // A start in a locked session rests from the first.
     StartWatchingRest(MainWindow);
     // The workers read DesktopWindow, EggPos and BreadPos: all are set now.
@@ -180,8 +184,18 @@ void RunMessageLoop() {
 
 }  // namespace
 
-int RunProgram(HINSTANCE instance) {
+int RunProgram(HINSTANCE instance, StartRequest request) {
     MutexHolder guard;
+    // The uninstaller's request (or a script's): the running copy, found
+    // under the guard so that one in the middle of its start-up is found
+    // too, ends in order, and this one with it. 0 when none runs any more.
+    if (request != StartRequest::Run) {
+        const HWND running = FindWindowA(MainClass, nullptr);
+        guard.Release();
+        bool done = CloseRunningCopy(running);
+        if (request == StartRequest::Uninstall) done = DisableStartAtLogon() && done;
+        return done ? 0 : 1;
+    }
     // Another copy runs: it opens its settings dialog, and this one ends.
     // The user started this copy, so it may hand the foreground on: the
     // dialog then opens in front of the active window, not behind it.

@@ -6,7 +6,7 @@
 
 // The main thread's stack, too, is mostly pages that Wine cleared and that
 // the thread never needs at once.
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     ReleaseUnusedStack();
-    return RunProgram(instance);
+    return RunProgram(instance, ParseCommandLine(commandLine));
 }

@@ -16,6 +16,12 @@
 //   BenchProbe rest pause|hide                   the tray menu's Pause or Hide, chosen
 //   BenchProbe wake ROUNDS                       from each return (pause, hide, sleep)
 //                                                to the first move
+//   BenchProbe costs COUNT                       COUNT messages of the same mix, each sent
+//                                                and answered in turn: the time of each
+//                                                kind, by message and window
+//   BenchProbe flood RATE SECONDS [KIND]         the stray messages of the stress suite's
+//                                                mix posted to Scurrik's windows at RATE a
+//                                                second (0: none), then its Close, and the wait
 #include <windows.h>
 
 #include <psapi.h>
@@ -25,6 +31,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include "StrayMix.h"
 
 namespace {
 
@@ -514,6 +523,146 @@ int Wake(int rounds) {
     return 0;
 }
 
+// The kind of a stray message, as the flood's filter names it.
+const char* KindOf(const stray::Stray& s, UINT taskbarCreated) {
+    if (s.message == WM_COMMAND) return "command";
+    if (s.message == WM_SYSCOMMAND) return "syscommand";
+    if (s.message == WM_TIMER) return "timer";
+    if (s.message == WM_DESTROY) return "destroy";
+    if (s.message == taskbarCreated) return "taskbar";
+    if (s.message == WM_USER && s.wParam == 1) return "tray";
+    if (s.message >= WM_APP && s.message < 0xC000) return "app";
+    if (s.message >= WM_USER && s.message < WM_APP) return "user";
+    if ((s.message >= WM_MOUSEFIRST && s.message <= WM_MOUSELAST) ||
+        (s.message >= WM_NCMOUSEMOVE && s.message <= WM_NCMBUTTONDBLCLK) || s.message == WM_MOUSEACTIVATE) {
+        return "mouse";
+    }
+    return "change";
+}
+
+// The stray messages at an even rate, spread over every window of the
+// program (only those of one kind, if named); the main window is asked for
+// an answer every 100 ms meanwhile. Then the Close, timed to the program's
+// end. A post that fails is counted; a full queue (on Windows at 10 000
+// messages) fails with ERROR_NOT_ENOUGH_QUOTA, a message that may not be
+// posted with ERROR_MESSAGE_SYNC_ONLY.
+int Flood(int rate, int seconds, const char* kind) {
+    const HWND main = FindWindowA("Scurrik", nullptr);
+    const DWORD id = OwnerOf(main);
+    const HANDLE process = id ? OpenProcess(SYNCHRONIZE, FALSE, id) : nullptr;
+    if (!process) return 1;
+    std::vector<HWND> targets = {main, FindWindowA("ScurrikEgg", nullptr), FindWindowA("Bread", nullptr)};
+    for (int i = 0; i < CreatureCount; ++i) targets.push_back(Creature(i));
+    const UINT taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
+    stray::Sequence sequence(2027);
+    long long posted = 0;
+    long long failed = 0;
+    DWORD failure = 0;
+    double slowestAnswer = 0;
+    const double start = Now();
+    double nextAsk = start;
+    for (;;) {
+        const double elapsed = Now() - start;
+        if (elapsed >= seconds * 1000.0) break;
+        const long long due = static_cast<long long>(elapsed * rate / 1000.0);
+        while (posted + failed < due) {
+            const HWND target = targets[sequence.Next(static_cast<std::uint32_t>(targets.size()))];
+            const stray::Stray s = stray::NextStray(sequence, taskbarCreated);
+            if (kind && std::strcmp(kind, KindOf(s, taskbarCreated)) != 0) continue;
+            if (PostMessageA(target, s.message, s.wParam, s.lParam)) {
+                ++posted;
+            } else {
+                ++failed;
+                failure = GetLastError();
+            }
+        }
+        if (Now() >= nextAsk) {
+            const double asked = Now();
+            DWORD_PTR result = 0;
+            SendMessageTimeoutA(main, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &result);
+            const double answer = Now() - asked;
+            if (answer > slowestAnswer) slowestAnswer = answer;
+            nextAsk = asked + 100;
+        }
+        Sleep(1);
+    }
+    const double closeAt = Now();
+    PostMessageA(main, WM_COMMAND, SC_CLOSE, 0);
+    const double ended = WaitExit(process, closeAt, 120000);
+    CloseHandle(process);
+    std::printf("flood rate=%d seconds=%d posted=%lld failed=%lld slowest_answer_ms=%.1f close_ms=%.1f "
+                "last_failure=%lu\n",
+                rate, seconds, posted, failed, slowestAnswer, ended, static_cast<unsigned long>(failure));
+    return ended >= 0 ? 0 : 1;
+}
+
+// What each kind of stray message costs the main thread: sent one at a
+// time, so that each answer comes once it has been handled. The commands
+// that open a dialog or the menu (which would wait for the user) are left
+// out. WM_NULL to the main window is the cost of a round trip alone.
+int Costs(int count) {
+    const HWND main = FindWindowA("Scurrik", nullptr);
+    if (!main) return 1;
+    struct Kind {
+        std::string name;
+        int count = 0;
+        double total = 0;
+        double longest = 0;
+    };
+    std::vector<Kind> kinds;
+    auto record = [&](const std::string& name, double ms) {
+        for (Kind& k : kinds) {
+            if (k.name == name) {
+                ++k.count;
+                k.total += ms;
+                if (ms > k.longest) k.longest = ms;
+                return;
+            }
+        }
+        kinds.push_back({name, 1, ms, ms});
+    };
+    std::vector<HWND> targets = {main, FindWindowA("ScurrikEgg", nullptr), FindWindowA("Bread", nullptr)};
+    for (int i = 0; i < CreatureCount; ++i) targets.push_back(Creature(i));
+    const UINT taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
+    stray::Sequence sequence(2027);
+    for (int i = 0; i < count; ++i) {
+        const std::uint32_t t = sequence.Next(static_cast<std::uint32_t>(targets.size()));
+        const stray::Stray s = stray::NextStray(sequence, taskbarCreated);
+        const bool opens = ((s.message == WM_COMMAND || s.message == WM_SYSCOMMAND) &&
+                            (s.wParam == 40001 || s.wParam == 40002)) ||
+                           (s.message == WM_USER && t == 0 && s.wParam == 1);
+        if (opens) continue;
+        char name[64];
+        const char* where = t == 0 ? "main" : t <= 2 ? "prop" : "creature";
+        if (s.message == WM_SYSCOMMAND) {
+            std::snprintf(name, sizeof name, "%s:syscommand_%04lx", where,
+                          static_cast<unsigned long>(s.wParam & 0xFFF0));
+        } else if (s.message >= WM_USER && s.message < 0xC000) {
+            std::snprintf(name, sizeof name, "%s:%s", where, s.message >= WM_APP ? "app" : "user");
+        } else if (s.message == taskbarCreated) {
+            std::snprintf(name, sizeof name, "%s:taskbarcreated", where);
+        } else {
+            std::snprintf(name, sizeof name, "%s:%04x_%lx", where, s.message,
+                          static_cast<unsigned long>(s.message == WM_SETTINGCHANGE ? s.wParam : 0));
+        }
+        const double start = Now();
+        DWORD_PTR result = 0;
+        SendMessageTimeoutA(targets[t], s.message, s.wParam, s.lParam, SMTO_NORMAL, 5000, &result);
+        record(name, Now() - start);
+    }
+    for (int i = 0; i < 200; ++i) {
+        const double start = Now();
+        DWORD_PTR result = 0;
+        SendMessageTimeoutA(main, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result);
+        record("main:null", Now() - start);
+    }
+    for (const Kind& k : kinds) {
+        std::printf("cost what=%s count=%d mean_ms=%.3f longest_ms=%.1f\n", k.name.c_str(), k.count,
+                    k.total / k.count, k.longest);
+    }
+    return 0;
+}
+
 int Arg(int argc, char** argv, int i, int fallback) {
     return i < argc ? std::atoi(argv[i]) : fallback;
 }
@@ -553,6 +702,10 @@ int main(int argc, char** argv) {
         status = Rest(argv[2]);
     } else if (mode == "wake") {
         status = Wake(Arg(argc, argv, 2, 5));
+    } else if (mode == "costs") {
+        status = Costs(Arg(argc, argv, 2, 4000));
+    } else if (mode == "flood") {
+        status = Flood(Arg(argc, argv, 2, 2000), Arg(argc, argv, 3, 20), argc > 4 ? argv[4] : nullptr);
     }
     std::fflush(stdout);
     return status;

@@ -4,6 +4,7 @@ README: every figure beside its baseline, with the ratio or the difference,
 and each target of the suite marked met or missed.
 
     report.py MACHINE_TXT RAW_TXT
+    report.py --watch WATCH_TXT     one line of key=value from a program's watch
 """
 import statistics
 import sys
@@ -208,6 +209,59 @@ def shutdown_section(rows, out, targets):
     out.append(f"\nCreatures shown at the request, by round: {shown} (of 20).\n")
 
 
+def watch_summary(path):
+    """What ScurrikWatched.exe wrote, one line a second: over the seconds in
+    which the program handled more than 100 posted messages (the flood), or
+    over all but the last (its shutdown) when none did, the posted messages
+    handled a second and the longest wait of one in the queue."""
+    seconds = parse(path)
+    body = seconds[:-1] if len(seconds) > 1 else seconds
+    flood = [s for s in body if number(s, "posted", 0) > 100]
+    span = flood or body
+    handled = statistics.mean(number(s, "posted", 0) for s in span) if span else 0
+    longest = max((number(s, "longest_wait_ms", 0) for s in span), default=0)
+    moves = statistics.mean(number(s, "moves", 0) for s in span) if span else 0
+    return (f"handled_per_s={handled:.0f} longest_wait_ms={longest:.0f} "
+            f"moves_per_s={moves:.0f} flood_seconds={len(flood)}")
+
+
+def flood_section(rows, out, targets):
+    floods = {r.get("run"): r for r in rows if r["kind"] == "flood"}
+    if not floods:
+        return
+    out.append("Stray messages from another program (the stress suite's mix, never a close) "
+               "posted to every window at 2000 a second for 20 s, then the tray menu's Close; "
+               "twenty creatures, beside the same herds without a flood, all at the same time. "
+               "The Close is timed with the program itself; the counts come from the same herd "
+               "run by the program with a watch on its main thread (its hooks make each "
+               "message dearer), whose own Close is in brackets:\n")
+    out.append("| herd | stray messages | handled a second | longest wait in the queue | "
+               "window moves a second | Close carried out after |")
+    out.append("|---|---|---|---|---|---|")
+    for interval in ("1", "500"):
+        for flooded in (True, False):
+            watched = floods.get(f"watch-{'flood' if flooded else 'quiet'}-{interval}")
+            plain = floods.get(f"flood-{interval}") if flooded else None
+            if not watched and not plain:
+                continue
+            main = plain or watched
+            posted = int(number(main, "posted", 0))
+            stray = f"{posted} ({int(number(main, 'rate', 0))} a second)" if posted else "none"
+            w = watched or {}
+            handled = w.get("handled_per_s", "?") if flooded else "-"
+            close = number(plain, "close_ms", -1) if plain else None
+            own = number(w, "close_ms", -1)
+            close_text = (f"{close:.0f} ms ({own:.0f} ms)" if close is not None
+                          else f"({own:.0f} ms)")
+            out.append(f"| Interval {interval} | {stray} | {handled} | "
+                       f"{w.get('longest_wait_ms', '?')} ms | {w.get('moves_per_s', '?')} | "
+                       f"{close_text} |")
+            if flooded and interval == "1" and close is not None:
+                targets.append(("Close within 3 s after the flood (Interval 1)", f"{close:.0f} ms",
+                                0 <= close < 3000))
+    out.append("")
+
+
 def memory_section(rows, out, targets):
     memory = {r["run"]: r for r in rows if r["kind"] == "memory" and "run" in r}
     sizes = {r["file"]: number(r, "bytes") for r in rows if r["kind"] == "size"}
@@ -357,6 +411,9 @@ def steps_section(rows, out):
 
 
 def main():
+    if sys.argv[1] == "--watch":
+        print(watch_summary(sys.argv[2]))
+        return
     info = machine_lines(sys.argv[1])
     rows = parse(sys.argv[2])
     out = [f"Measured {info.get('date')} on {info.get('nproc')} CPUs ({info.get('cpu')}), "
@@ -367,6 +424,7 @@ def main():
     startup_section(rows, out, targets)
     steps_section(rows, out)
     shutdown_section(rows, out, targets)
+    flood_section(rows, out, targets)
     memory_section(rows, out, targets)
     courtesy_section(rows, out, targets)
     out.append("| target | measured | |")

@@ -3,7 +3,7 @@
 # measured in the same run beside a baseline that does the least the job
 # needs. Installs what is missing, builds, runs every benchmark and prints
 # the results as Markdown tables (also in build/bench/results.md; the raw
-# figures in build/bench/raw.txt). Takes about eight minutes.
+# figures in build/bench/raw.txt). Takes about ten minutes.
 #
 #   bench/run.sh
 #
@@ -11,7 +11,8 @@
 # BENCH_ROUNDS (default 9) the start-up and shutdown repetitions,
 # BENCH_CORE (default: the last core) the core of the idle-courtesy runs,
 # BENCH_ONLY=cpu runs only the CPU and memory measurements (about three
-# minutes) and reports them.
+# minutes) and reports them; BENCH_ONLY=flood only the flood of stray
+# messages (about a minute and a half).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${SCURRIK_BUILD:-$root/build}"
@@ -138,6 +139,60 @@ now() { date +%s.%N; }
 for f in Scurrik.exe Empty.exe Floor.exe; do
   record "size file=$f bytes=$(stat -c %s "$bin/$f")"
 done
+
+# ---- 6. A flood of stray messages from another program (the stress suite's
+# mix, never a close) at 2000 a second for 20 s, then the tray menu's Close,
+# with twenty creatures at Interval 1 and at 500, beside the same herds
+# without a flood; all at the same time, each in its own session. The Close
+# is timed with the program itself; the counts come from the same herds run
+# by the program with a watch on its main thread (ScurrikWatched.exe, whose
+# hooks cost the main thread a call to the server per message), which writes
+# per second the posted messages it handled, the longest time one had waited
+# in its queue and the window moves it served.
+flood_bench() {
+  local runs=(flood-1 flood-500 watch-flood-1 watch-flood-500 watch-quiet-1 watch-quiet-500)
+  local name pids=() i exe
+  declare -A flood_interval=([flood-1]=1 [flood-500]=500 [watch-flood-1]=1 [watch-flood-500]=500
+    [watch-quiet-1]=1 [watch-quiet-500]=500)
+  declare -A flood_rate=([flood-1]=2000 [flood-500]=2000 [watch-flood-1]=2000
+    [watch-flood-500]=2000 [watch-quiet-1]=0 [watch-quiet-500]=0)
+  declare -A flood_pid
+  log "flood: opening ${#runs[@]} sessions"
+  for name in "${runs[@]}"; do
+    session_open "$name"
+    probe "$name" herd-settings 20 "${flood_interval[$name]}" >/dev/null
+  done
+  for name in "${runs[@]}"; do
+    exe=Scurrik.exe
+    [[ "$name" == watch-* ]] && exe=ScurrikWatched.exe
+    flood_pid[$name]="$(start_in "$name" env SCURRIK_WATCH="$(in_session "$name" winepath -w \
+      "$out/$name.watch" 2>/dev/null | tr -d '\r')" wine "$bin/$exe")"
+  done
+  for name in "${runs[@]}"; do probe "$name" wait-herd 20 45 >/dev/null & pids+=($!); done
+  wait "${pids[@]}" || true
+  log "flood: 20 s of stray messages, then the Close"
+  pids=()
+  for name in "${runs[@]}"; do
+    probe "$name" flood "${flood_rate[$name]}" 20 >"$out/$name.flood" & pids+=($!)
+  done
+  wait "${pids[@]}" || true
+  for name in "${runs[@]}"; do
+    # The watched program writes its watch as it ends.
+    for ((i = 0; i < 100; ++i)); do
+      [[ -d /proc/${flood_pid[$name]} ]] || break
+      sleep 0.2
+    done
+    local watch=""
+    [[ -f "$out/$name.watch" ]] && watch="$(python3 "$root/bench/report.py" --watch "$out/$name.watch")"
+    record "$(cat "$out/$name.flood") run=$name interval=${flood_interval[$name]} $watch"
+    session_close "$name"
+  done
+}
+if [[ "${BENCH_ONLY:-}" == flood ]]; then
+  flood_bench
+  python3 "$root/bench/report.py" "$out/machine.txt" "$raw" | tee "$out/results.md"
+  exit 0
+fi
 
 # ---- 1. CPU: every herd and every floor at the same time, each in its own
 # prefix and on its own display, so that all of them see the same machine
@@ -361,6 +416,8 @@ neighbour alone-2
 beside_herd beside-sched-idle chrt --idle 0
 neighbour alone-3
 session_close courtesy
+
+flood_bench
 
 # ---- 3. Start-up and shutdown, in a prefix of their own.
 log "start-up: $rounds rounds after one warm-up"

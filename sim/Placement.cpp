@@ -5,6 +5,7 @@
 
 #include "platform/ShellDesktop.h"
 #include "settings/Settings.h"
+#include "sim/MainQueue.h"
 #include "sim/World.h"
 
 // Worker thread. A creature that has crossed onto a monitor of another scale
@@ -12,8 +13,11 @@
 // the window too. WindowLock keeps the reading of the z-order (the window
 // ahead, the walk below) and the restacking of this creature from interleaving
 // with another creature's. The calls complete only once the main thread has
-// served the window, so no window procedure may take the lock.
+// served the window, so no window procedure may take the lock. Moves made
+// inside an ending sequence wait their turn behind the main thread's posted
+// messages too (AwaitMainQueue); on a stop request the move is left out.
 void Scurrik::PlaceWindow() {
+    if (!AwaitMainQueue(stopEvent)) return;
     const bool resized = FollowMonitorScale();
     EnterCriticalSection(&WindowLock);
     UpdateReference();

@@ -4,6 +4,7 @@
 
 #include "platform/ThreadStack.h"
 #include "settings/Settings.h"
+#include "sim/MainQueue.h"
 #include "sim/Resting.h"
 #include "sim/ScreenBounds.h"
 #include "sim/World.h"
@@ -129,6 +130,8 @@ void Scurrik::Start() {
 // creature is still on the screen (an unborn one is hidden and hatches on it).
 // While the herd rests the worker rests with it; a rest that begins during
 // the wait ends it at once, and no tick follows.
+// While the main thread's posted messages are behind, the tick waits for
+// them (AwaitMainQueue).
 std::uint32_t Scurrik::Run() {
     std::uint32_t desktopSeen = DesktopChanges;
     for (;;) {
@@ -140,6 +143,8 @@ std::uint32_t Scurrik::Run() {
         if (WaitForMultipleObjects(3, events, FALSE, TickWait(tickInterval)) == WAIT_OBJECT_0) {
             return 0;
         }
+        if (HerdResting) continue;
+        if (!AwaitMainQueue(stopEvent)) return 0;
         if (HerdResting) continue;
         const std::uint32_t changes = DesktopChanges;
         if (changes != desktopSeen) {

@@ -112,14 +112,31 @@ TEST_F(Creatures, AClickEndsALifeAndTheCreatureHatchesAgain) {
     ASSERT_NO_FATAL_FAILURE(StartReady());
     const HWND creature = CreatureWindow(0);
     ASSERT_TRUE(WaitFor([&] { return Visible(creature); }, 20000));
+    // A click goes to the window on top at its point: the egg while the
+    // creature still stands on it, the bread as it passes under it, and any
+    // application window it hides under, where it stays for as long as it is
+    // not hungry (the tray's own window on this desktop). So each click waits
+    // for a moment when the creature itself is at the point, which comes
+    // within a few steps of the hatching, long before it could reach cover.
     bool died = false;
+    int clicks = 0;
     for (int attempt = 0; attempt < 15 && !died; ++attempt) {
-        const RECT r = WindowRect(creature);
-        Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        POINT centre = {};
+        const bool shown = WaitFor(
+            [&] {
+                const RECT r = WindowRect(creature);
+                centre = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+                return Visible(creature) && WindowFromPoint(centre) == creature;
+            },
+            8000);
+        if (!shown) continue;
+        Click(centre.x, centre.y);
+        ++clicks;
         // The ending sequence runs some seconds and then hides the creature.
         died = WaitFor([&] { return !Visible(creature); }, 8000);
     }
-    ASSERT_TRUE(died) << "a click on the creature ends its life";
+    ASSERT_TRUE(died) << "a click on the creature ends its life (" << clicks
+                      << " clicks where it was the window at the point)";
     EXPECT_TRUE(WaitFor([&] { return Visible(creature); }, 20000)) << "and it hatches again";
     EXPECT_TRUE(program.Running());
 }

@@ -28,8 +28,9 @@ Program::~Program() {
     if (process) CloseHandle(process);
 }
 
-bool Program::Start(bool suspended) {
+bool Program::Start(bool suspended, const std::string& arguments) {
     std::string command = "\"" + ProgramPath() + "\"";
+    if (!arguments.empty()) command += " " + arguments;
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info = {};

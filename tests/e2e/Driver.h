@@ -25,7 +25,8 @@ public:
 
     // Starts the program; does not wait for its windows. A suspended start
     // runs nothing until Resume, so that several copies can be let go at once.
-    bool Start(bool suspended = false);
+    // `arguments` follow the program's name on its command line.
+    bool Start(bool suspended = false, const std::string& arguments = "");
     void Resume();
     // Waits until the main window exists (and, so, every window).
     bool WaitReady(DWORD timeoutMs = 20000);

@@ -17,11 +17,13 @@
 #include "Driver.h"
 #include "Fixture.h"
 #include "Stress.h"
+#include "StrayMix.h"
 
 namespace {
 
 using namespace e2e;
 using namespace stress;
+using namespace stray;
 
 // A generous bound for a shutdown that the benchmarks measure in tens of
 // milliseconds: only a hang fails it. A storm that held the main thread for
@@ -29,89 +31,6 @@ using namespace stress;
 constexpr long long ShutdownBound = 10000;
 
 using StrayMessages = ProgramTest;
-
-// A fixed sequence, so that a failure can be replayed.
-class Sequence {
-public:
-    explicit Sequence(std::uint32_t seed) : state(seed) {}
-    std::uint32_t Next(std::uint32_t below) {
-        state = state * 1103515245u + 12345u;
-        return (state >> 8) % below;
-    }
-
-private:
-    std::uint32_t state;
-};
-
-struct Stray {
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-};
-
-template <typename T, size_t N>
-T Pick(Sequence& s, const T (&choices)[N]) {
-    return choices[s.Next(static_cast<std::uint32_t>(N))];
-}
-
-Stray NextStray(Sequence& s, UINT taskbarCreated) {
-    const LPARAM point = MAKELPARAM(s.Next(30), s.Next(30));
-    switch (s.Next(10)) {
-    case 0: {  // commands, Close (0xF060 to 0xF06F) left out
-        WPARAM id = s.Next(0x10000);
-        if ((id & 0xFFF0) == SC_CLOSE) id = 40001 + s.Next(2);
-        return {WM_COMMAND, id, 0};
-    }
-    case 1: {
-        const WPARAM commands[] = {SC_SIZE,     SC_SIZE | 8,  SC_MOVE,      SC_MOVE | 2,   SC_MINIMIZE,
-                                   SC_MAXIMIZE, SC_RESTORE,   SC_NEXTWINDOW, SC_PREVWINDOW, SC_VSCROLL,
-                                   SC_HSCROLL,  SC_MOUSEMENU, SC_KEYMENU,   SC_TASKLIST,   SC_SCREENSAVE,
-                                   SC_HOTKEY,   SC_DEFAULT,   SC_MONITORPOWER, SC_CONTEXTHELP, 40001, 40002};
-        const WPARAM command = Pick(s, commands);
-        return {WM_SYSCOMMAND, command, command == SC_MONITORPOWER ? 2 : point};
-    }
-    case 2:
-        return {WM_TIMER, s.Next(6), 0};
-    case 3: {
-        const Stray mouse[] = {
-            {WM_MOUSEMOVE, 0, point},          {WM_MOUSEMOVE, MK_LBUTTON, point},
-            {WM_LBUTTONDOWN, MK_LBUTTON, point}, {WM_LBUTTONUP, 0, point},
-            {WM_LBUTTONDBLCLK, MK_LBUTTON, point}, {WM_RBUTTONDOWN, MK_RBUTTON, point},
-            {WM_RBUTTONUP, 0, point},          {WM_MBUTTONDOWN, MK_MBUTTON, point},
-            {WM_MOUSEWHEEL, MAKEWPARAM(0, 120), point}, {WM_NCMOUSEMOVE, HTCAPTION, point},
-            {WM_NCLBUTTONDOWN, HTCAPTION, point}, {WM_NCLBUTTONDOWN, HTBOTTOMRIGHT, point},
-            {WM_NCLBUTTONDOWN, HTLEFT, point}, {WM_NCLBUTTONDBLCLK, HTCAPTION, point},
-            {WM_NCRBUTTONUP, HTCAPTION, point}, {WM_MOUSEACTIVATE, 0, MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)},
-        };
-        return Pick(s, mouse);
-    }
-    case 4: {  // what the tray sends for its icon
-        const LPARAM events[] = {WM_MOUSEMOVE,  WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK,
-                                 WM_RBUTTONDOWN, WM_RBUTTONUP,  WM_CONTEXTMENU, WM_USER,
-                                 WM_USER + 1};
-        return {WM_USER, 1, Pick(s, events)};
-    }
-    case 5: {
-        const Stray changes[] = {
-            {WM_SETTINGCHANGE, 0, 0},          {WM_SETTINGCHANGE, SPI_SETWORKAREA, 0},
-            {WM_DISPLAYCHANGE, 32, MAKELPARAM(1024, 768)}, {WM_POWERBROADCAST, PBT_APMSUSPEND, 0},
-            {WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0}, {WM_POWERBROADCAST, PBT_APMPOWERSTATUSCHANGE, 0},
-            {WM_SYSCOLORCHANGE, 0, 0},         {WM_FONTCHANGE, 0, 0},
-            {WM_TIMECHANGE, 0, 0},             {WM_THEMECHANGED, 0, 0},
-            {WM_DEVICECHANGE, 7, 0},           {WM_DWMCOMPOSITIONCHANGED, 0, 0},
-        };
-        return Pick(s, changes);
-    }
-    case 6:
-        return {taskbarCreated, 0, 0};
-    case 7:
-        return {WM_USER + s.Next(32), s.Next(100), static_cast<LPARAM>(s.Next(100))};
-    case 8:
-        return {WM_APP + s.Next(32), s.Next(100), static_cast<LPARAM>(s.Next(100))};
-    default:
-        return {WM_DESTROY, 0, 0};
-    }
-}
 
 int Width(const RECT& r) {
     return r.right - r.left;
@@ -250,6 +169,69 @@ TEST_F(StrayMessages, FloodsOfTimerMessagesAndTaskbarCreatedDelayNoShutdown) {
     std::printf("Floods: %d timer and TaskbarCreated messages posted; the shutdown behind them "
                 "ended it after %lld ms\n",
                 posted, end.endedAfterMs);
+}
+
+// The whole mix of stray messages at 2000 a second, spread over every window,
+// while twenty creatures at Interval 1 keep the main thread busy with their
+// moves; then the tray menu's Close. The main thread serves a worker's window
+// call before any posted message, so without the workers' turn behind the
+// posted queue the flood piled up there faster than it drained, and the Close
+// behind it waited for all of it (seen here: 14 s after 20 s of it on a busy
+// machine, 27 s elsewhere). A post refused for want of quota means a full
+// queue (Windows refuses posts past 10 000 messages), in which a close from
+// elsewhere would be lost. The close's bound is the stress suite's shutdown
+// bound.
+TEST_F(StrayMessages, AFloodAtTheShortestIntervalDelaysNoClose) {
+    PutDword("NumberOfScurrik", 20);
+    PutDword("Interval", 1);
+    ASSERT_NO_FATAL_FAILURE(StartReady());
+    ASSERT_TRUE(WaitFor([] { return VisibleCreatures().size() >= 10; }, 60000));
+    const HWND main = MainWindow();
+    std::vector<HWND> targets = {main, EggWindow(), BreadWindow()};
+    for (int i = 0; i < 20; ++i) targets.push_back(CreatureWindow(i));
+    const UINT taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
+
+    constexpr int PerSecond = 2000;
+    const DWORD seconds = static_cast<DWORD>(ByForm(20, 40));
+    Sequence sequence(27);
+    int posted = 0;
+    int refused = 0;
+    int unpostable = 0;
+    int unanswered = 0;
+    const DWORD start = GetTickCount();
+    DWORD nextCheck = start;
+    for (DWORD elapsed = 0; elapsed < seconds * 1000; elapsed = GetTickCount() - start) {
+        // Never more than the rate allows, however late this thread wakes.
+        const int due = static_cast<int>(static_cast<long long>(elapsed) * PerSecond / 1000);
+        while (posted + refused + unpostable < due) {
+            const HWND target = targets[sequence.Next(static_cast<std::uint32_t>(targets.size()))];
+            const Stray stray = NextStray(sequence, taskbarCreated);
+            if (PostMessageA(target, stray.message, stray.wParam, stray.lParam)) {
+                ++posted;
+            } else if (GetLastError() == ERROR_NOT_ENOUGH_QUOTA) {
+                ++refused;
+            } else {
+                ++unpostable;  // a message that carries a pointer may only be sent
+            }
+        }
+        if (GetTickCount() - nextCheck < 0x80000000u) {
+            if (!Answers(main, AnswerBoundMs)) ++unanswered;
+            ASSERT_TRUE(program.Running()) << "after " << posted << " stray messages";
+            nextCheck = GetTickCount() + 1000;
+        }
+        Pause(5);
+    }
+    EXPECT_EQ(0, unanswered) << "the main window keeps answering";
+    EXPECT_EQ(0, refused) << "of " << posted + refused << " posts: the queue was full";
+
+    const Shutdown end = WatchShutdown(program, [main] { PostMessageA(main, WM_COMMAND, SC_CLOSE, 0); });
+    EXPECT_EQ(0, end.exitCode);
+    EXPECT_GE(end.endedAfterMs, 0);
+    EXPECT_LE(end.endedAfterMs, ShutdownBoundMs) << "the flood ahead of the close held it up";
+    EXPECT_FALSE(end.creatureShownAfterMain);
+    std::printf("Flood at Interval 1: %d stray messages posted over %lu s (%d refused); the Close "
+                "behind them ended it after %lld ms\n",
+                posted, seconds, refused, end.endedAfterMs);
 }
 
 }  // namespace

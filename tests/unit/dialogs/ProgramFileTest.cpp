@@ -9,6 +9,7 @@
 #include <string>
 
 #include "DialogTestSupport.h"
+#include "ProgramVersion.h"
 #include "settings/AboutDialog.h"
 
 namespace {
@@ -50,8 +51,12 @@ TEST(ProgramFile, VersionInformationNamesAndDescribesTheProgram) {
     UINT length = 0;
     ASSERT_TRUE(VersionQuery()(copy.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
     EXPECT_EQ(VS_FFI_SIGNATURE, fixed->dwSignature);
-    EXPECT_EQ(static_cast<DWORD>(MAKELONG(0, 1)), fixed->dwFileVersionMS);  // 1.0
-    EXPECT_EQ(0u, fixed->dwFileVersionLS);                                  // .0.0
+    // The project's version, with 0 as its fourth part.
+    EXPECT_EQ(static_cast<DWORD>(MAKELONG(SCURRIK_VERSION_MINOR, SCURRIK_VERSION_MAJOR)),
+              fixed->dwFileVersionMS);
+    EXPECT_EQ(static_cast<DWORD>(MAKELONG(0, SCURRIK_VERSION_PATCH)), fixed->dwFileVersionLS);
+    EXPECT_EQ(fixed->dwFileVersionMS, fixed->dwProductVersionMS);
+    EXPECT_EQ(fixed->dwFileVersionLS, fixed->dwProductVersionLS);
     EXPECT_EQ(static_cast<DWORD>(VFT_APP), fixed->dwFileType);
     EXPECT_EQ(static_cast<DWORD>(VOS_NT_WINDOWS32), fixed->dwFileOS);
 
@@ -59,8 +64,8 @@ TEST(ProgramFile, VersionInformationNamesAndDescribesTheProgram) {
         SCOPED_TRACE(block);
         EXPECT_EQ(L"Scurrik", StringValue(copy.data(), block, L"ProductName"));
         EXPECT_EQ(L"Scurrik.exe", StringValue(copy.data(), block, L"OriginalFilename"));
-        EXPECT_EQ(L"1.0.0.0", StringValue(copy.data(), block, L"FileVersion"));
-        EXPECT_EQ(L"1.0.0", StringValue(copy.data(), block, L"ProductVersion"));
+        EXPECT_EQ(L"" SCURRIK_FILE_VERSION, StringValue(copy.data(), block, L"FileVersion"));
+        EXPECT_EQ(L"" SCURRIK_VERSION, StringValue(copy.data(), block, L"ProductVersion"));
         EXPECT_NE(L"", StringValue(copy.data(), block, L"FileDescription"));
     }
     EXPECT_EQ(L"Scurrik 桌面小虫", StringValue(copy.data(), L"080404b0", L"FileDescription"));
@@ -68,13 +73,30 @@ TEST(ProgramFile, VersionInformationNamesAndDescribesTheProgram) {
 
 TEST(ProgramFile, TheAboutBoxShowsTheFilesVersion) {
     ModelessDialog about(L"ABOUTDLGBOX", AboutDialogProc);
-    bool found = false;
+    // One line says the version, the project's, and it fits its box.
+    HWND line = nullptr;
+    int withVersion = 0;
     for (HWND c = GetWindow(about.Window(), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
         wchar_t text[128] = {};
         GetWindowTextW(c, text, 128);
-        if (std::wstring(text).find(L"1.0.0") != std::wstring::npos) found = true;
+        if (std::wstring(text).find(L"" SCURRIK_VERSION) == std::wstring::npos) continue;
+        ++withVersion;
+        line = c;
     }
-    EXPECT_TRUE(found);
+    EXPECT_EQ(1, withVersion);
+    ASSERT_NE(nullptr, line);
+    wchar_t shown[128] = {};
+    GetWindowTextW(line, shown, 128);
+    EXPECT_EQ(std::wstring(L"版本 " SCURRIK_VERSION), shown);
+    RECT box = {};
+    GetClientRect(line, &box);
+    const HDC dc = GetDC(line);
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(line, WM_GETFONT, 0, 0)));
+    SIZE extent = {};
+    GetTextExtentPoint32W(dc, shown, lstrlenW(shown), &extent);
+    SelectObject(dc, old);
+    ReleaseDC(line, dc);
+    EXPECT_LE(extent.cx, box.right - box.left) << "the version line is cut off";
 }
 
 TEST(ProgramFile, ManifestRunsAsInvokerOnEverySupportedSystemWithThemedControls) {
