@@ -3,6 +3,9 @@
 // the hide hotkey, and the close that ends the loop.
 #include "app/MainWindow.h"
 
+#include <windowsx.h>
+#include <shellapi.h>
+
 #include <cstdint>
 
 #include "app/DesktopChange.h"
@@ -18,6 +21,7 @@
 #include "settings/AboutDialog.h"
 #include "settings/SettingsDialog.h"
 #include "sim/MainQueue.h"
+#include "sim/RaisedDesktop.h"
 #include "sim/Scurrik.h"
 #include "ui/GuestWindow.h"
 
@@ -45,6 +49,13 @@ void RunAboutBox() {
 // of the shutdown allows; a WM_DESTROY at any other moment was posted from
 // elsewhere and ends nothing. Main thread only.
 bool destroying = false;
+
+// The tray's menu has been asked for and has not closed yet: a request in
+// the meantime is the same click's. Main thread only.
+bool menuAsked = false;
+// A right press on the icon under the shell's fourth protocol, whose
+// WM_CONTEXTMENU has not come yet. Main thread only.
+bool rightClickOwesContextMenu = false;
 
 LRESULT Default(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(window, message, wParam, lParam);
@@ -148,17 +159,45 @@ LRESULT OnSysCommand(HWND window, WPARAM wParam, LPARAM lParam) {
     return Default(window, WM_SYSCOMMAND, wParam, lParam);
 }
 
-// A press of either button on the tray icon opens the menu. It is posted
-// rather than shown here so that the shell's notification returns first.
+// A press of either button on the tray icon opens the menu, and so does the
+// keyboard (Enter on the icon, the context-menu key or Shift+F10). It is
+// posted rather than shown here so that the shell's notification returns
+// first. The fourth protocol puts the event in the low word of lParam, the
+// icon's id in the high word and the anchor point in wParam; the first one
+// puts the event alone in lParam (a high word of 0). Under the fourth, a
+// right click ends in a WM_CONTEXTMENU too, which the click's press has
+// answered already: a busy shell has been seen to send it after the press's
+// menu was closed again, and it would open a second one. A request while a
+// menu is asked for or open opens none either.
 LRESULT OnTrayCallback(HWND window, WPARAM wParam, LPARAM lParam) {
-    if (lParam == WM_LBUTTONDOWN || lParam == WM_RBUTTONDOWN) {
-        PostMessageA(window, ShowMenuMsg, 0, 0);
+    const bool version4 = HIWORD(lParam) != 0;
+    const UINT event = LOWORD(lParam);
+    bool open = event == WM_LBUTTONDOWN || event == WM_RBUTTONDOWN;
+    if (version4) {
+        if (event == WM_RBUTTONDOWN) {
+            rightClickOwesContextMenu = true;
+        } else if (event == WM_CONTEXTMENU) {
+            open = !rightClickOwesContextMenu;
+            rightClickOwesContextMenu = false;
+        } else if (event == NIN_KEYSELECT) {
+            open = true;
+        }
+    }
+    if (open && !menuAsked) {
+        menuAsked = true;
+        // The anchor travels in lParam; wParam says that there is one.
+        if (version4) {
+            PostMessageA(window, ShowMenuMsg, 1, MAKELPARAM(LOWORD(wParam), HIWORD(wParam)));
+        } else {
+            PostMessageA(window, ShowMenuMsg, 0, 0);
+        }
     }
     return Default(window, TrayCallbackMsg, wParam, lParam);
 }
 
-// The menu at the cursor, opening towards the middle of the cursor's
-// monitor, wherever the tray is. The window must be the foreground window,
+// The menu at the anchor the shell gave (the pointer's place for a click,
+// the icon's for the keyboard) or else at the cursor, opening towards the
+// middle of that point's monitor, wherever the tray is. The window must be the foreground window,
 // or the menu would not close when the user clicks elsewhere; it is made so
 // at once, before the monitor is looked up (under Wine on a loaded machine,
 // with a dialog just opened, a lookup first left the menu closing again at
@@ -168,15 +207,23 @@ LRESULT OnTrayCallback(HWND window, WPARAM wParam, LPARAM lParam) {
 // may post its choice as WM_SYSCOMMAND instead of WM_COMMAND (Wine does),
 // and Close from here must always be the orderly shutdown.
 LRESULT OnShowMenu(HWND window, WPARAM wParam, LPARAM lParam) {
-    if (Closing()) return Default(window, ShowMenuMsg, wParam, lParam);
+    if (Closing()) {
+        menuAsked = false;
+        return Default(window, ShowMenuMsg, wParam, lParam);
+    }
     POINT cursor = {};
-    GetCursorPos(&cursor);
+    if (wParam == 1) {
+        cursor = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    } else {
+        GetCursorPos(&cursor);
+    }
     const HMENU menu = GetSystemMenu(window, FALSE);
     SetForegroundWindow(window);
     const MenuPlacement place = PlaceMenuAt(cursor);
     const BOOL choice = TrackPopupMenu(menu, place.alignment | TPM_RETURNCMD | TPM_NONOTIFY,
                                        place.anchor.x, place.anchor.y, 0, MainWindow, nullptr);
     PostMessageA(window, WM_NULL, 0, 0);
+    menuAsked = false;
     if (choice != 0) RunMenuCommand(window, static_cast<UINT>(choice), 0);
     return Default(window, ShowMenuMsg, wParam, lParam);
 }
@@ -201,10 +248,10 @@ void LookAtShell(HWND window) {
     RefreshRestTip();
 }
 
-// The tray's retry while the shell starts, the slow look at the monitors
-// (and at the reasons the system gave for a rest), the end of a hide, and
-// the look at the shell that a burst of announcements owes; other timers
-// are not ours.
+// The tray's retry while the shell starts, the slow look at the monitors and
+// at the shell's desktop (and at the reasons the system gave for a rest), the
+// end of a hide, and the look at the shell that a burst of announcements
+// owes; other timers are not ours.
 LRESULT OnTimer(HWND window, WPARAM wParam, LPARAM lParam) {
     if (wParam == RetryTrayTimer) {
         RetryTrayIcon();
@@ -212,6 +259,7 @@ LRESULT OnTimer(HWND window, WPARAM wParam, LPARAM lParam) {
     }
     if (wParam == DesktopWatchTimer) {
         LookAtDesktop();
+        LookAtRaisedDesktop();
         ReviewRest();
         return Handled;
     }
@@ -234,6 +282,7 @@ LRESULT OnTimer(HWND window, WPARAM wParam, LPARAM lParam) {
 // left off the new one comes back.
 LRESULT OnDisplayChange(HWND window, WPARAM wParam, LPARAM lParam) {
     OnDesktopChanged();
+    FollowTrayScale();
     return Default(window, WM_DISPLAYCHANGE, wParam, lParam);
 }
 
@@ -244,9 +293,11 @@ LRESULT OnSettingChange(HWND window, WPARAM wParam, LPARAM lParam) {
     return Default(window, WM_SETTINGCHANGE, wParam, lParam);
 }
 
-// A new scale changes the monitors' rectangles as the program sees them.
+// A new scale changes the monitors' rectangles as the program sees them,
+// and the size of the tray's icon.
 LRESULT OnDpiChanged(HWND window, WPARAM wParam, LPARAM lParam) {
     OnDesktopChanged();
+    FollowTrayScale();
     return Default(window, WM_DPICHANGED, wParam, lParam);
 }
 

@@ -25,6 +25,7 @@
 #include "sim/World.h"
 #include "ui/CaptureExclusion.h"
 #include "ui/PropWindows.h"
+#include "ui/ScaledCursors.h"
 #include "ui/ScurrikWindow.h"
 #include "ui/Sprites.h"
 #include "ui/Transparency.h"
@@ -65,11 +66,12 @@ void CreatureClassName(int index, char (&name)[16]) {
 }
 
 // One of the program's cursors at the cursor size of the primary monitor's
-// scale, as a whole multiple of the 32 pixels it is drawn at: the image of
+// scale (another monitor's size is chosen as the pointer enters a window,
+// ui/ScaledCursors), as a whole multiple of the 32 pixels it is drawn at: the image of
 // that size in the resource, never one stretched by the system. Kept for
 // the run, as LoadCursor's are.
 HCURSOR LoadProgramCursor(int id) {
-    return LoadCursorForDpi(Instance, id, PrimaryMonitorDpi(), 32);
+    return LoadCursorForDpi(Instance, id, CursorsDpi, 32);
 }
 
 // Every creature window has a class of its own, so that the class cursor a
@@ -77,7 +79,9 @@ HCURSOR LoadProgramCursor(int id) {
 bool RegisterWindowClasses(HINSTANCE instance) {
     SeedRandom(static_cast<std::uint32_t>(std::time(nullptr)));
     Instance = instance;
-    const HCURSOR hand = LoadProgramCursor(IDC_HAND_CURSOR);
+    CursorsDpi = PrimaryMonitorDpi();
+    HandCursor = LoadProgramCursor(IDC_HAND_CURSOR);
+    const HCURSOR hand = HandCursor;
     if (!RegisterClassWith(MainClass, MainWndProc, 0, 0, LoadCursorA(nullptr, IDC_ARROW)) ||
         !RegisterClassWith(EggClass, EggWndProc, 0, 0, hand) ||
         !RegisterClassWith(BreadClass, BreadWndProc, 0, 0, hand)) {
@@ -209,13 +213,16 @@ int RunProgram(HINSTANCE instance, StartRequest request) {
     }
     if (!RegisterWindowClasses(instance)) return 0;
     LoadSettings();
-    LoadSprites(Instance);
     if (!CreateAppWindows(guard)) return 0;
     // A key held by another program leaves the program without one; the
     // settings dialog says so when the user chooses it.
     ApplyHideHotkey(MainWindow);
 
     if (!settings.HideIcon) ShowTray();
+    // The creatures' sprites are drawn only once the loop serves the first
+    // paint; loaded here, the windows and the icon are there some 50 ms
+    // sooner (the props carry their own art).
+    LoadSprites(Instance);
     SetPriorityClass(GetCurrentProcess(), IDLE_PRIORITY_CLASS);
     RunMessageLoop();
     // A loop that ended other than by the orderly shutdown (a quit message

@@ -13,6 +13,7 @@
 #include "res/resource.h"
 
 bool TrayShown = false;
+bool TrayVersion4 = false;
 bool TrayAdded = false;
 bool MenuPrepared = false;
 
@@ -31,6 +32,9 @@ int retriesLeft = 0;
 // add that reported failure may have left an icon, which only a delete
 // takes away. Main thread only.
 bool addAsked = false;
+
+// The dpi of the icon the shell was last given; main thread only.
+UINT iconDpi = 0;
 
 // The layout the system menu has now; main thread only.
 enum class MenuLayout { Standard, Tray, Fallback };
@@ -115,7 +119,7 @@ void ShowFallback() {
 // then.
 bool ShellHoldsIcon() {
     NOTIFYICONDATAA record = TrayRecord(MainWindow);
-    record.uFlags = NIF_TIP;
+    record.uFlags = NIF_TIP | (TrayVersion4 ? NIF_SHOWTIP : 0u);
     lstrcpynA(record.szTip, "Scurrik", sizeof record.szTip);
     return Shell_NotifyIconA(NIM_MODIFY, &record) != FALSE;
 }
@@ -129,8 +133,34 @@ bool IconInTray() {
 
 // A fresh handle at the small-icon size of the taskbar's scale (16x16 at
 // 100 %), which the shell shows unstretched; the shell keeps its own copy.
-HICON LoadTrayIcon() {
-    return LoadIconForDpi(Instance, IDI_APP, SM_CXSMICON, PrimaryMonitorDpi());
+HICON LoadTrayIcon(UINT dpi) {
+    return LoadIconForDpi(Instance, IDI_APP, SM_CXSMICON, dpi);
+}
+
+// The whole record, which the shell needs for the version and the tooltip
+// flag of the fourth version.
+NOTIFYICONDATAW FullRecord(HWND window) {
+    NOTIFYICONDATAW record = {};
+    record.cbSize = sizeof record;
+    record.hWnd = window;
+    record.uID = TrayIconId;
+    return record;
+}
+
+// The shell's fourth protocol (Vista and later): its callback tells where
+// the menu goes (the icon's place for a menu asked for from the keyboard)
+// and sends the keyboard's Enter and the context-menu key. Under it the
+// shell shows the tooltip only when asked to. A shell that refuses it keeps
+// the first protocol, whose callbacks carry no place.
+void SpeakVersion4(HWND window) {
+    NOTIFYICONDATAW record = FullRecord(window);
+    record.uVersion = NOTIFYICON_VERSION_4;
+    if (window == MainWindow) TrayVersion4 = Shell_NotifyIconW(NIM_SETVERSION, &record) != FALSE;
+    if (window != MainWindow || !TrayVersion4) return;
+    record = FullRecord(window);
+    record.uFlags = NIF_TIP | NIF_SHOWTIP;
+    lstrcpynW(record.szTip, L"Scurrik", ARRAYSIZE(record.szTip));
+    Shell_NotifyIconW(NIM_MODIFY, &record);
 }
 
 }  // namespace
@@ -139,11 +169,16 @@ bool AddTrayIcon(HWND window) {
     NOTIFYICONDATAA record = TrayRecord(window);
     record.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     record.uCallbackMessage = TrayCallbackMsg;
-    record.hIcon = LoadTrayIcon();
+    const UINT dpi = PrimaryMonitorDpi();
+    record.hIcon = LoadTrayIcon(dpi);
     lstrcpynA(record.szTip, "Scurrik", sizeof record.szTip);
-    if (window == MainWindow) addAsked = true;
+    if (window == MainWindow) {
+        addAsked = true;
+        iconDpi = dpi;
+    }
     const bool added = Shell_NotifyIconA(NIM_ADD, &record) != FALSE;
     if (record.hIcon) DestroyIcon(record.hIcon);
+    if (added) SpeakVersion4(window);
     return added;
 }
 
@@ -163,7 +198,25 @@ void SetTrayTip(const wchar_t* tip) {
 void DeleteTrayIcon(HWND window) {
     NOTIFYICONDATAA record = TrayRecord(window);
     Shell_NotifyIconA(NIM_DELETE, &record);
-    if (window == MainWindow) addAsked = false;
+    if (window == MainWindow) {
+        addAsked = false;
+        TrayVersion4 = false;
+    }
+}
+
+// The shell would stretch an icon of the old size, blurred; it gets one of
+// the new size instead. One that takes no change does not hold the icon,
+// which the shell's next restart brings back.
+void FollowTrayScale() {
+    if (!TrayShown || !TrayAdded) return;
+    const UINT dpi = PrimaryMonitorDpi();
+    if (dpi == iconDpi) return;
+    NOTIFYICONDATAA record = TrayRecord(MainWindow);
+    record.uFlags = NIF_ICON;
+    record.hIcon = LoadTrayIcon(dpi);
+    if (!record.hIcon) return;
+    if (Shell_NotifyIconA(NIM_MODIFY, &record)) iconDpi = dpi;
+    DestroyIcon(record.hIcon);
 }
 
 // A refused add is tried again for a few seconds whoever made it, the

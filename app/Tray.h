@@ -7,11 +7,16 @@
 extern bool TrayShown;     // ShowTray has run and RemoveTray has not since
 extern bool TrayAdded;     // the last ShowTray added the icon (else: fall-back)
 extern bool MenuPrepared;  // the system menu has been customised (once a run)
+extern bool TrayVersion4;  // the shell speaks the fourth protocol with the icon
 
 void ShowTray();
 void RemoveTray();
 bool AddTrayIcon(HWND window);
 void DeleteTrayIcon(HWND window);
+
+// The display scale changed: a shown icon is sent again at the size of the
+// taskbar's new scale, where that differs from the one it was sent at.
+void FollowTrayScale();
 
 // The tip over the shown tray icon, from now on; nothing without one.
 void SetTrayTip(const wchar_t* tip);

@@ -3,12 +3,16 @@
 // the time from launch to "every window exists" can be split up. A variant
 // makes one step the other way, to show what that step would cost then.
 //
-//   StartupSteps.exe [program|small-icons|plain-windows]
+//   StartupSteps.exe [program|class-icons|plain-windows]
 //
-// "small-icons" registers the classes with their small icon given, so that
-// the system need not make one per class; "plain-windows" creates the
-// creature and prop windows without WS_EX_LAYERED. Prints one line of
-// "step_ms=..." pairs on the standard output.
+// "program" registers the classes with their small icon given, as the
+// program does, and loads the sprites after the tray icon, as the program
+// does; "class-icons" registers them with the class icon only, so that the
+// system makes a small one per class, and loads the sprites before the
+// windows (the program's start-up before the two were changed);
+// "plain-windows" creates the creature and prop windows without
+// WS_EX_LAYERED. Prints one line of "step_ms=..." pairs on the standard
+// output; windows_ms is the time from main() until every window exists.
 #include <windows.h>
 
 #include <shellapi.h>
@@ -94,12 +98,14 @@ DWORD WINAPI IdleWorker(void*) {
 
 int main(int argc, char** argv) {
     const char* variant = argc > 1 ? argv[1] : "program";
-    const bool smallIcons = std::strcmp(variant, "small-icons") == 0;
+    const bool smallIcons = std::strcmp(variant, "class-icons") != 0;
+    const bool spritesFirst = !smallIcons;
     const bool layered = std::strcmp(variant, "plain-windows") != 0;
     Instance = GetModuleHandleA(nullptr);
     const double entered = SinceProcessCreation();
 
-    double t = Now();
+    const double start = Now();
+    double t = start;
     double steps[8] = {};
     int step = 0;
     auto lap = [&] {
@@ -124,8 +130,13 @@ int main(int argc, char** argv) {
     lap();
 
     // Every icon of the module, as the sprite tables and the props load them.
-    EnumResourceNamesA(Instance, RT_GROUP_ICON, LoadOneIcon, 0);
-    lap();
+    double icons = 0;
+    if (spritesFirst) {
+        const double before = Now();
+        EnumResourceNamesA(Instance, RT_GROUP_ICON, LoadOneIcon, 0);
+        icons = Now() - before;
+        t = Now();
+    }
 
     InitCommonControls();
     const HWND main = CreateWindowExA(WS_EX_TOOLWINDOW, "StepsMain", "StepsMain",
@@ -147,6 +158,7 @@ int main(int argc, char** argv) {
     SetWindowPos(egg, HWND_BOTTOM, 300, 300, 16, 16, SWP_SHOWWINDOW | SWP_NOACTIVATE);
     SetWindowPos(bread, HWND_BOTTOM, 500, 400, 23, 23, SWP_SHOWWINDOW | SWP_NOACTIVATE);
     lap();
+    const double windows = Now() - start;
 
     StopEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     HANDLE threads[CreatureWindows] = {};
@@ -168,11 +180,17 @@ int main(int argc, char** argv) {
     Shell_NotifyIconA(NIM_ADD, &tray);
     lap();
 
+    if (!spritesFirst) {
+        const double before = Now();
+        EnumResourceNamesA(Instance, RT_GROUP_ICON, LoadOneIcon, 0);
+        icons = Now() - before;
+    }
+
     std::printf("steps variant=%s entered_ms=%.1f classes_ms=%.1f icons_ms=%.1f icons=%d "
                 "main_window_ms=%.1f popups_ms=%.1f show_props_ms=%.1f threads_ms=%.1f "
-                "tray_ms=%.1f\n",
-                variant, entered, steps[0], steps[1], IconCount, steps[2], steps[3], steps[4],
-                steps[5], steps[6]);
+                "tray_ms=%.1f windows_ms=%.1f\n",
+                variant, entered, steps[0], icons, IconCount, steps[1], steps[2], steps[3], steps[4],
+                steps[5], windows);
     std::fflush(stdout);
 
     Shell_NotifyIconA(NIM_DELETE, &tray);

@@ -386,20 +386,23 @@ def steps_section(rows, out):
     if not steps:
         return
     keys = [("entered_ms", "process start until main()"),
-            ("classes_ms", "23 window classes (class icon only)"),
-            ("icons_ms", "every icon of the program (83)"),
+            ("classes_ms", "23 window classes"),
+            ("icons_ms", "every icon of the program (83); in `program` after the tray icon"),
             ("main_window_ms", "common controls, main window"),
             ("popups_ms", "egg, bread and 20 creature windows, created hidden"),
             ("show_props_ms", "egg and bread shown"),
             ("threads_ms", "20 idle worker threads"),
-            ("tray_ms", "tray icon")]
-    variants = ["program", "small-icons", "plain-windows"]
+            ("tray_ms", "tray icon"),
+            ("windows_ms", "**main() until every window exists**")]
+    variants = ["program", "class-icons", "plain-windows"]
     out.append("Where start-up's time goes: `bench/StartupSteps.exe` makes the calls of the "
                "program's start-up, in its order and number, and times each step inside the "
-               "process; `small-icons` registers the classes with their small icon given, "
+               "process (the classes with their small icon given, the sprites loaded after the "
+               "tray icon); `class-icons` gives the classes their class icon only and loads the "
+               "sprites before the windows (start-up before those two changes), "
                "`plain-windows` makes the popups without WS_EX_LAYERED. Median ms of "
                f"{sum(1 for r in steps if r.get('variant') == 'program')} runs each:\n")
-    out.append("| step | program | small-icons | plain-windows |")
+    out.append("| step | program | class-icons | plain-windows |")
     out.append("|---|---|---|---|")
     for key, label in keys:
         cells = []

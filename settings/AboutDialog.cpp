@@ -10,11 +10,18 @@ namespace {
 
 // Shown here: the template is not visible, and the dialog manager would
 // show it only once the main thread's queue runs empty, which it never does
-// while twenty creatures move at a short interval. Laid out for the scale
-// of the monitor it is centred on, and centred again when that resized it.
+// while twenty creatures move at a short interval. The template's layout is
+// kept before the centring can move the box onto a monitor of another
+// scale; then laid out for the scale of the monitor it is centred on,
+// centred again at the size it has then (a change of scale inside the
+// first centring may have resized it too), and kept in that monitor's work
+// area.
 INT_PTR OnInitDialog(HWND window) {
+    RecordDialogLayout(window, IDI_APP);
     CenterWindow(window, GetDesktopWindow());
-    if (FitDialogToMonitor(window, IDI_APP)) CenterWindow(window, GetDesktopWindow());
+    FitDialogToMonitor(window, IDI_APP);
+    CenterWindow(window, GetDesktopWindow());
+    KeepDialogInWorkArea(window);
     ShowWindow(window, SW_SHOW);
     return TRUE;
 }
@@ -28,6 +35,18 @@ INT_PTR OnDpiChanged(HWND window, WPARAM wParam, LPARAM lParam) {
     if (!suggested || LOWORD(wParam) == 0) return TRUE;
     OnDialogDpiChanged(window, LOWORD(wParam), *suggested);
     return TRUE;
+}
+
+// The user's move of the dialog begins or ends: a change of scale meanwhile
+// leaves it under the pointer, the end brings it into the work area.
+INT_PTR OnMoveLoop(HWND window, bool entering) {
+    OnDialogMoveLoop(window, entering);
+    return FALSE;
+}
+
+// About to move to a monitor of another scale: the size of the layout there.
+INT_PTR OnGetDpiScaledSize(HWND window, WPARAM wParam, LPARAM lParam) {
+    return DialogSizeForDpi(window, LOWORD(wParam), reinterpret_cast<SIZE*>(lParam)) ? TRUE : FALSE;
 }
 
 // The controls are gone: the font and icon of the scale go with the layout.
@@ -50,6 +69,11 @@ INT_PTR CALLBACK AboutDialogProc(HWND window, UINT message, WPARAM wParam, LPARA
         return OnInitDialog(window);
     case WM_COMMAND:
         return OnCommand(window, wParam);
+    case WM_ENTERSIZEMOVE:
+    case WM_EXITSIZEMOVE:
+        return OnMoveLoop(window, message == WM_ENTERSIZEMOVE);
+    case GetDpiScaledSizeMsg:
+        return OnGetDpiScaledSize(window, wParam, lParam);
     case WM_DPICHANGED:
         return OnDpiChanged(window, wParam, lParam);
     case WM_NCDESTROY:

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "platform/DisplayScale.h"
+#include "platform/SystemLibrary.h"
 #include "platform/SystemMetrics.h"
 
 namespace {
@@ -28,6 +29,7 @@ struct DialogLayout {
     int clientCy = 0;
     int count = 0;
     ControlPlace controls[MaxControls] = {};
+    bool moving = false;  // inside the user's move or size loop
 };
 
 struct BaseUnits {
@@ -158,7 +160,47 @@ LONG DialogFontHeight(UINT dpi) {
     return -MulDiv(DialogPointSize, static_cast<int>(dpi), 72);
 }
 
-bool FitDialogToMonitor(HWND dialog, int iconId) {
+namespace {
+
+// The dialog manager's own rescaling on a change of scale (per-monitor v2,
+// Windows 10 1703 and later), turned off for the dialog and its controls:
+// the layout here is the one owner of the dialog's size, font and places,
+// on every system, also those whose dialog manager does nothing.
+// The enumerations' values, named here for the headers of older systems:
+// DDC_DISABLE_ALL, DCDC_DISABLE_FONT_UPDATE | DCDC_DISABLE_RELAYOUT.
+constexpr int DialogDisableAll = 0x0001;
+constexpr int ControlDisableFontAndRelayout = 0x0001 | 0x0002;
+using BehaviourFunction = BOOL(WINAPI*)(HWND, int, int);
+
+void LeaveRescalingToTheLayout(HWND dialog, const DialogLayout& layout) {
+    static const HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    static const BehaviourFunction forDialog = LookUpEntry<BehaviourFunction>(user32, "SetDialogDpiChangeBehavior");
+    static const BehaviourFunction forControl =
+        LookUpEntry<BehaviourFunction>(user32, "SetDialogControlDpiChangeBehavior");
+    if (forDialog) forDialog(dialog, DialogDisableAll, DialogDisableAll);
+    if (!forControl) return;
+    for (int i = 0; i < layout.count; ++i) {
+        forControl(layout.controls[i].control, ControlDisableFontAndRelayout, ControlDisableFontAndRelayout);
+    }
+}
+
+// The window size for the layout at the dialog's own scale now.
+void SizeToLayout(HWND dialog, const DialogLayout& layout, BaseUnits units) {
+    const SIZE frame = FrameFor(dialog, layout, units);
+    SetWindowPos(dialog, nullptr, 0, 0, frame.cx, frame.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Along one axis: the start of a span of `size` moved as little as it takes
+// into [low, high); a span larger than that starts at `low`.
+LONG IntoSpan(LONG start, LONG size, LONG low, LONG high) {
+    if (start + size > high) start = high - size;
+    return start < low ? low : start;
+}
+
+}  // namespace
+
+bool RecordDialogLayout(HWND dialog, int iconId) {
+    if (LayoutOf(dialog)) return true;
     const HFONT current = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
     DialogLayout* layout = new (std::nothrow) DialogLayout;
     if (!layout) return false;
@@ -169,41 +211,90 @@ bool FitDialogToMonitor(HWND dialog, int iconId) {
     layout->iconId = iconId;
     RecordLayout(dialog, *layout);
     SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(layout));
+    LeaveRescalingToTheLayout(dialog, *layout);
+    return true;
+}
 
+bool FitDialogToMonitor(HWND dialog, int iconId) {
+    if (!RecordDialogLayout(dialog, iconId)) return false;
+    DialogLayout* layout = LayoutOf(dialog);
     const UINT dpi = MonitorDpi(MonitorFromWindow(dialog, MONITOR_DEFAULTTONEAREST));
-    if (layout->templateFont.lfHeight == DialogFontHeight(dpi)) {
+    if (layout->dpi == dpi) return false;  // a change of scale laid it out for this monitor already
+    if (layout->dpi == 0 && layout->templateFont.lfHeight == DialogFontHeight(dpi)) {
         // Laid out for this scale already; the icon control may still hold
         // the icon at the size of the system's scale.
         layout->dpi = dpi;
         ShowIcons(dialog, *layout, dpi);
         return false;
     }
-    const SIZE frame = FrameFor(dialog, *layout, LayOut(dialog, *layout, dpi));
-    SetWindowPos(dialog, nullptr, 0, 0, frame.cx, frame.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT before = {};
+    GetWindowRect(dialog, &before);
+    SizeToLayout(dialog, *layout, LayOut(dialog, *layout, dpi));
+    RECT after = {};
+    GetWindowRect(dialog, &after);
+    return after.right - after.left != before.right - before.left ||
+           after.bottom - after.top != before.bottom - before.top;
+}
+
+void KeepDialogInWorkArea(HWND dialog) {
+    RECT box = {};
+    if (!GetWindowRect(dialog, &box)) return;
+    MONITORINFO info = {};
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoW(MonitorFromRect(&box, MONITOR_DEFAULTTONEAREST), &info)) return;
+    const RECT& work = info.rcWork;
+    const POINT target = {IntoSpan(box.left, box.right - box.left, work.left, work.right),
+                          IntoSpan(box.top, box.bottom - box.top, work.top, work.bottom)};
+    if (target.x == box.left && target.y == box.top) return;
+    SetWindowPos(dialog, nullptr, target.x, target.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The frame is taken as it is now, scaled by the ratio of the scales, as
+// the system draws it at the new scale.
+bool DialogSizeForDpi(HWND dialog, UINT dpi, SIZE* size) {
+    const DialogLayout* layout = LayoutOf(dialog);
+    if (!layout || !size || dpi == 0) return false;
+    LOGFONTW description = layout->templateFont;
+    description.lfHeight = DialogFontHeight(dpi);
+    const HFONT font = CreateFontIndirectW(&description);
+    if (!font) return false;
+    const BaseUnits units = UnitsOf(font);
+    DeleteObject(font);
+    RECT window = {};
+    RECT client = {};
+    GetWindowRect(dialog, &window);
+    GetClientRect(dialog, &client);
+    // Before the layout is laid out here, the dialog is at the scale the
+    // dialog manager chose, which the template font's height tells.
+    const int from = layout->dpi ? static_cast<int>(layout->dpi)
+                                 : MulDiv(-layout->templateFont.lfHeight, 72, DialogPointSize);
+    if (from <= 0) return false;
+    const int to = static_cast<int>(dpi);
+    size->cx = MulDiv(layout->clientCx, units.x, 4) + MulDiv((window.right - window.left) - client.right, to, from);
+    size->cy = MulDiv(layout->clientCy, units.y, 8) + MulDiv((window.bottom - window.top) - client.bottom, to, from);
     return true;
 }
 
-// The dialog takes the suggested rectangle, which scales the window by the
-// ratio of the scales (Windows 10's dialog manager suggests its own layout's
-// size). A font's size does not follow that ratio exactly, and the frame is
-// redrawn at the new scale only once the window has moved, so the window
-// then grows by what its client area lacks for the new layout, if anything.
+// The suggested rectangle first: the system redraws the frame at the new
+// scale once the window has moved, and only then is the frame measured for
+// the layout's size.
 void OnDialogDpiChanged(HWND dialog, UINT dpi, const RECT& suggested) {
-    const LONG width = suggested.right - suggested.left;
-    const LONG height = suggested.bottom - suggested.top;
-    SetWindowPos(dialog, nullptr, suggested.left, suggested.top, width, height,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(dialog, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
     DialogLayout* layout = LayoutOf(dialog);
     if (!layout) return;
-    const BaseUnits units = LayOut(dialog, *layout, dpi);
-    RECT client = {};
-    GetClientRect(dialog, &client);
-    const LONG wider = MulDiv(layout->clientCx, units.x, 4) - client.right;
-    const LONG taller = MulDiv(layout->clientCy, units.y, 8) - client.bottom;
-    if (wider > 0 || taller > 0) {
-        SetWindowPos(dialog, nullptr, 0, 0, width + (wider > 0 ? wider : 0), height + (taller > 0 ? taller : 0),
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    SizeToLayout(dialog, *layout, LayOut(dialog, *layout, dpi));
+    // While the user drags the dialog it stays under the pointer; it goes
+    // into the work area when the drag ends.
+    if (!layout->moving) KeepDialogInWorkArea(dialog);
+}
+
+void OnDialogMoveLoop(HWND dialog, bool entering) {
+    DialogLayout* layout = LayoutOf(dialog);
+    if (!layout) return;
+    const bool wasMoving = layout->moving;
+    layout->moving = entering;
+    if (wasMoving && !entering) KeepDialogInWorkArea(dialog);
 }
 
 void ReleaseDialogScale(HWND dialog) {

@@ -90,10 +90,15 @@ void InitProgramControls() {
 }
 
 void InitSettingsDialog() {
+    // The template's layout is kept before the centring can move the dialog
+    // onto a monitor of another scale; then laid out for the scale of the
+    // monitor it is centred on, centred again when that resized it, and
+    // kept in that monitor's work area.
+    RecordDialogLayout(SettingsDialog, 0);
     CenterWindow(SettingsDialog, GetDesktopWindow());
-    // Laid out for the scale of the monitor it is centred on; centred again
-    // when that resized it.
-    if (FitDialogToMonitor(SettingsDialog, 0)) CenterWindow(SettingsDialog, GetDesktopWindow());
+    FitDialogToMonitor(SettingsDialog, 0);
+    CenterWindow(SettingsDialog, GetDesktopWindow());
+    KeepDialogInWorkArea(SettingsDialog);
     SetForegroundWindow(SettingsDialog);
     SetDlgItemInt(SettingsDialog, IDC_INTERVAL, settings.Interval, FALSE);
 
@@ -266,6 +271,18 @@ INT_PTR OnDpiChanged(WPARAM wParam, LPARAM lParam) {
     return TRUE;
 }
 
+// The user's move of the dialog begins or ends: a change of scale meanwhile
+// leaves it under the pointer, the end brings it into the work area.
+INT_PTR OnMoveLoop(bool entering) {
+    OnDialogMoveLoop(SettingsDialog, entering);
+    return FALSE;
+}
+
+// About to move to a monitor of another scale: the size of the layout there.
+INT_PTR OnGetDpiScaledSize(WPARAM wParam, LPARAM lParam) {
+    return DialogSizeForDpi(SettingsDialog, LOWORD(wParam), reinterpret_cast<SIZE*>(lParam)) ? TRUE : FALSE;
+}
+
 // The controls are gone: the font of the scale goes with the layout.
 INT_PTR OnNcDestroy() {
     ReleaseDialogScale(SettingsDialog);
@@ -281,6 +298,11 @@ INT_PTR CALLBACK SettingsDialogProc(HWND window, UINT message, WPARAM wParam, LP
         return OnInitDialog();
     case WM_COMMAND:
         return OnCommand(wParam);
+    case WM_ENTERSIZEMOVE:
+    case WM_EXITSIZEMOVE:
+        return OnMoveLoop(message == WM_ENTERSIZEMOVE);
+    case GetDpiScaledSizeMsg:
+        return OnGetDpiScaledSize(wParam, lParam);
     case WM_DPICHANGED:
         return OnDpiChanged(wParam, lParam);
     case WM_NCDESTROY:

@@ -6,6 +6,7 @@
 #include "platform/ShellDesktop.h"
 #include "settings/Settings.h"
 #include "sim/MainQueue.h"
+#include "sim/RaisedDesktop.h"
 #include "sim/World.h"
 
 // Worker thread. A creature that has crossed onto a monitor of another scale
@@ -21,14 +22,15 @@ void Scurrik::PlaceWindow() {
     const bool resized = FollowMonitorScale();
     EnterCriticalSection(&WindowLock);
     UpdateReference();
-    const HWND insertAfter = InsertAfter();
     const HWND own = window;
     if (settings.Draw) {
         // Shrinking to nothing first makes the window vanish from its old
-        // place before it is shown, whole, at the new one.
+        // place before it is shown, whole, at the new one; the place in the
+        // z-order is taken after that, as it may be next to this window.
         SetWindowPos(own, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOCOPYBITS);
-        SetWindowPos(own, insertAfter, x, y, size, size, SWP_NOACTIVATE | SWP_NOCOPYBITS);
+        SetWindowPos(own, InsertAfter(), x, y, size, size, SWP_NOACTIVATE | SWP_NOCOPYBITS);
     } else {
+        const HWND insertAfter = InsertAfter();
         if (resized) {
             SetWindowPos(own, insertAfter, x, y, size, size, SWP_NOACTIVATE | SWP_NOCOPYBITS);
         } else {
@@ -72,11 +74,12 @@ void Scurrik::UpdateReference() {
 }
 
 // The reference window itself never goes to the window manager: it only
-// decides between the two places.
+// decides between the two places. Under the windows is the bottom, or just
+// above the shell's desktop while the shell has raised it.
 HWND Scurrik::InsertAfter() const {
     const HWND current = reference;
     if (current == AboveAllWindows()) return HWND_TOPMOST;
-    if (IsBelowWindows(current)) return HWND_BOTTOM;
+    if (IsBelowWindows(current)) return DesktopLevel(window);
     return HWND_TOPMOST;
 }
 

@@ -1,15 +1,18 @@
 // DecideDragStep and the program's reading of the left button.
 #include "ui/DragStep.h"
 
-DragStep DecideDragStep(bool captureHeld, ButtonState button, bool cursorRead) {
+DragStep DecideDragStep(bool captureHeld, ButtonState button, bool cursorRead, std::uint32_t unreadableMs) {
     if (captureHeld) return cursorRead ? DragStep::Follow : DragStep::Wait;
     switch (button) {
     case ButtonState::Up:
         return cursorRead ? DragStep::DropAtPointer : DragStep::DropInPlace;
     case ButtonState::Down:
+        break;
     case ButtonState::Unreadable:
         // A button that cannot be read may be held: the drag goes on until
-        // a release that reaches the prop, or a look that can read it, ends it.
+        // a release that reaches the prop, a look that can read it, or the
+        // give-up ends it, with the prop where it was last placed.
+        if (unreadableMs >= DragGiveUpMs) return DragStep::DropInPlace;
         break;
     }
     return cursorRead ? DragStep::Follow : DragStep::Wait;

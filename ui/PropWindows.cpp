@@ -1,14 +1,17 @@
 #include "ui/PropWindows.h"
 
 #include "app/Shell.h"
+#include "platform/Clock.h"
 #include "platform/DisplayScale.h"
 #include "platform/Random.h"
 #include "res/resource.h"
 #include "sim/Lengths.h"
+#include "sim/RaisedDesktop.h"
 #include "sim/World.h"
 #include "ui/DragStep.h"
 #include "ui/GuestWindow.h"
 #include "ui/PixelArt.h"
+#include "ui/ScaledCursors.h"
 
 PropState BreadState = {};
 PropState EggState = {};
@@ -86,6 +89,7 @@ bool OnLButtonDown(HWND window, const Prop& prop, LPARAM lParam) {
     prop.state.grabX = LOWORD(lParam);
     prop.state.grabY = HIWORD(lParam);
     prop.state.dragging = 1;
+    prop.state.unreadable = 0;
     prop.state.following = GetKeyState(VK_LBUTTON) < 0 ? 1 : 0;
     if (prop.state.following) SetTimer(window, DragTimer, DragPeriod, nullptr);
     return false;
@@ -100,7 +104,7 @@ void Drop(HWND window, const Prop& prop) {
     KillTimer(window, DragTimer);
     TakeMonitorScale(prop);
     SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOCOPYBITS | SWP_NOACTIVATE | SWP_NOMOVE);
-    SetWindowPos(window, HWND_BOTTOM, prop.position.x, prop.position.y, Side(prop), Side(prop),
+    SetWindowPos(window, DesktopLevel(window), prop.position.x, prop.position.y, Side(prop), Side(prop),
                  SWP_NOCOPYBITS | SWP_NOACTIVATE);
 }
 
@@ -132,7 +136,7 @@ void Follow(HWND window, const Prop& prop, POINT cursor) {
     const std::int32_t y = prop.position.y;
     FollowCursor(prop, cursor);
     if (prop.position.x == x && prop.position.y == y) return;
-    SetWindowPos(window, HWND_BOTTOM, prop.position.x, prop.position.y, Side(prop), Side(prop),
+    SetWindowPos(window, DesktopLevel(window), prop.position.x, prop.position.y, Side(prop), Side(prop),
                  SWP_NOACTIVATE);
 }
 
@@ -176,7 +180,8 @@ bool CaptureHeld(HWND window, bool cursorRead, POINT cursor) {
 // the foreground window belongs to an elevated program, and a drag beside
 // one would otherwise end at the first look. Once the capture no longer
 // reaches the pointer, a button that is up again is the release, wherever
-// it happened.
+// it happened; one that cannot be read for DragGiveUpMs ends the drag in
+// place.
 bool OnDragTimer(HWND window, const Prop& prop) {
     if (prop.state.dragging != 1) {
         KillTimer(window, DragTimer);
@@ -186,7 +191,16 @@ bool OnDragTimer(HWND window, const Prop& prop) {
     const bool cursorRead = DragInputs.cursor(&cursor) != FALSE;
     const bool captureHeld = CaptureHeld(window, cursorRead, cursor);
     const ButtonState button = captureHeld ? ButtonState::Unreadable : DragInputs.button();
-    switch (DecideDragStep(captureHeld, button, cursorRead)) {
+    std::uint32_t unreadableMs = 0;
+    if (captureHeld || button != ButtonState::Unreadable) {
+        prop.state.unreadable = 0;
+    } else if (prop.state.unreadable) {
+        unreadableMs = TickNow() - prop.state.unreadableSince;
+    } else {
+        prop.state.unreadable = 1;
+        prop.state.unreadableSince = TickNow();
+    }
+    switch (DecideDragStep(captureHeld, button, cursorRead, unreadableMs)) {
     case DragStep::Follow: Follow(window, prop, cursor); break;
     case DragStep::Wait: break;
     case DragStep::DropAtPointer: EndDrag(window, prop, &cursor); break;
@@ -232,6 +246,9 @@ LRESULT PropWndProc(const Prop& prop, HWND window, UINT message, WPARAM wParam, 
     case WM_CREATE: handled = OnCreate(prop); break;
     case WM_PAINT: handled = OnPaint(window, prop); break;
     case WM_MOUSEACTIVATE: return RefuseActivation();  // the prop stays under the user's window
+    case WM_SETCURSOR:
+        if (SetScaledCursor(window, lParam)) return TRUE;
+        break;
     case WM_LBUTTONDOWN: handled = OnLButtonDown(window, prop, lParam); break;
     case WM_MOUSEMOVE: handled = OnMouseMove(window, prop, wParam); break;
     case WM_LBUTTONUP: handled = OnLButtonUp(window, prop); break;

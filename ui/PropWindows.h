@@ -15,6 +15,8 @@ struct PropState {
     UINT_PTR timerId;      // the repaint timer after a settings change
     int following;         // 1 while the drag timer follows a press of the real button
     int factor;            // the whole-pixel factor of its monitor; 0 until placed
+    int unreadable;        // 1 while the drag timer's looks read the button as unreadable
+    std::uint32_t unreadableSince;  // TickNow at the first of those looks
 };
 
 extern PropState BreadState;

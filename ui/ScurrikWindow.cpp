@@ -8,6 +8,7 @@
 #include "sim/Scurrik.h"
 #include "sim/World.h"
 #include "ui/GuestWindow.h"
+#include "ui/ScaledCursors.h"
 #include "ui/Sprites.h"
 
 int BindCount = 0;
@@ -55,7 +56,7 @@ bool OnPaint(Scurrik& record) {
 // main thread for 300 ms each. Not while the program closes either: the
 // stops that the shutdown waits for need the main thread.
 bool OnLButtonDown(Scurrik& record) {
-    if (record.fate == Fate::Spray) SetCursor(SprayingCursor);
+    if (record.fate == Fate::Spray) SetCursor(ScaledCursor(SprayingCursor));
     // Only a creature still Walking or Flying is struck; if its worker has
     // just changed the state, the fresh one is looked at again.
     ScurrikState seen = record.state;
@@ -73,7 +74,7 @@ bool OnLButtonDown(Scurrik& record) {
 }
 
 bool OnLButtonUp() {
-    SetCursor(SprayCursor);
+    SetCursor(ScaledCursor(SprayCursor));
     return true;
 }
 
@@ -153,6 +154,7 @@ LRESULT CALLBACK ScurrikWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
         return DefWindowProcA(window, message, wParam, lParam);
     }
     if (message == WM_MOUSEACTIVATE) return RefuseActivation();
+    if (message == WM_SETCURSOR && SetScaledCursor(window, lParam)) return TRUE;
     if (Dispatch(*record, message, wParam)) return 0;
     return DefWindowProcA(window, message, wParam, lParam);
 }

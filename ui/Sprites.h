@@ -9,7 +9,7 @@
 
 // Loads every sprite from the module's resources, each at its own 32x32
 // size. A missing icon leaves a null handle, which draws nothing. Main
-// thread, once, before any window.
+// thread, once, before the message loop serves a creature's first paint.
 void LoadSprites(HINSTANCE module);
 
 // The icon and the offset at which to draw it into the creature's window, in

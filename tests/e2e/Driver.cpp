@@ -576,6 +576,12 @@ bool SendTrayCallback(UINT mouseMessage) {
                                SMTO_NORMAL, 5000, &result) != 0;
 }
 
+bool SendTrayEvent4(UINT event, POINT anchor) {
+    DWORD_PTR result = 0;
+    const WPARAM where = MAKEWPARAM(static_cast<WORD>(anchor.x), static_cast<WORD>(anchor.y));
+    return SendMessageTimeoutA(MainWindow(), WM_USER, where, MAKELPARAM(event, 1), SMTO_NORMAL, 5000, &result) != 0;
+}
+
 namespace {
 
 NOTIFYICONDATAA ProgramIconRecord() {

@@ -158,6 +158,11 @@ RECT HighlightedItem(HWND menu);
 // (WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONDBLCLK...); answered on return.
 bool SendTrayCallback(UINT mouseMessage);
 
+// The same under the shell's fourth protocol: the event (a mouse message,
+// NIN_SELECT, NIN_KEYSELECT, WM_CONTEXTMENU) with the icon's id in lParam,
+// the anchor point in wParam.
+bool SendTrayEvent4(UINT event, POINT anchor);
+
 // Whether the shell holds the program's icon (main window, id 1): a
 // modification of an icon that the shell does not hold fails at once.
 bool ShellHoldsProgramIcon();

@@ -9,6 +9,7 @@
 // there), so its items are found on the screen: the keyboard walks them and
 // each one's highlight gives its rectangle (e2e::MenuItems).
 #include <windows.h>
+#include <shellapi.h>
 
 #include <gtest/gtest.h>
 
@@ -373,6 +374,56 @@ TEST_F(Menu, TheMenuOpensTowardsTheMiddleFromATrayInEachCorner) {
         EXPECT_LE(r.right, work.right);
         EXPECT_LE(r.bottom, work.bottom);
         PressKey(VK_ESCAPE);
+        ASSERT_TRUE(WaitMenuGone());
+    }
+}
+
+// Under the shell's fourth protocol (which Wine's shell speaks) the
+// keyboard opens the menu too (Enter on the icon, the context-menu key),
+// with its corner at the anchor the shell gives, wherever the pointer is. A
+// click's own later events (the release, a right click's WM_CONTEXTMENU, a
+// left click's select) open no second menu, even when they come after the
+// press's menu was closed, as a busy shell sends them.
+TEST_F(Menu, UnderTheFourthProtocolTheKeyboardOpensTheMenuAtTheIconAndAClickOnlyOne) {
+    ASSERT_NO_FATAL_FAILURE(StartIn(Layout::Tray));
+    ASSERT_TRUE(WaitFor(TrayIconUncovered, 10000));
+    const POINT anchor = TrayIconPoint();
+    RECT screen = {};
+    GetWindowRect(GetDesktopWindow(), &screen);
+    MoveMouse((screen.left + screen.right) / 2, (screen.top + screen.bottom) / 2);
+    for (const UINT key : {static_cast<UINT>(NIN_KEYSELECT), static_cast<UINT>(WM_CONTEXTMENU)}) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(SendTrayEvent4(key, anchor));
+        ASSERT_TRUE(WaitFor([] { return OpenMenu() != nullptr; }, 20000));
+        const RECT r = WindowRect(OpenMenu());
+        EXPECT_EQ(anchor.x, r.right) << "at the anchor, not at the pointer";
+        EXPECT_EQ(anchor.y, r.bottom);
+        PressKey(VK_ESCAPE);
+        ASSERT_TRUE(WaitMenuGone());
+    }
+    const struct {
+        UINT press;
+        UINT rest[2];
+        const char* name;
+    } clicks[] = {
+        {WM_RBUTTONDOWN, {WM_RBUTTONUP, WM_CONTEXTMENU}, "right"},
+        {WM_LBUTTONDOWN, {WM_LBUTTONUP, static_cast<UINT>(NIN_SELECT)}, "left"},
+    };
+    for (const auto& click : clicks) {
+        SCOPED_TRACE(click.name);
+        ASSERT_TRUE(SendTrayEvent4(click.press, anchor));
+        ASSERT_TRUE(WaitFor([] { return OpenMenu() != nullptr; }, 20000));
+        PressKey(VK_ESCAPE);
+        ASSERT_TRUE(WaitMenuGone());
+        for (const UINT event : click.rest) ASSERT_TRUE(SendTrayEvent4(event, anchor));
+        // A second copy's request posted after them shows its dialog only
+        // once the program has handled all that they could have posted.
+        PostMessageW(MainWindow(), OpenSettingsMsg, 0, 0);
+        const HWND dialog = WaitProgramDialog(program.ProcessId(), L"设置", 10000);
+        ASSERT_NE(nullptr, dialog);
+        EXPECT_EQ(nullptr, OpenMenu()) << "a second menu opened";
+        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        ASSERT_TRUE(WaitProgramDialogGone(program.ProcessId(), L"设置", 10000));
         ASSERT_TRUE(WaitMenuGone());
     }
 }

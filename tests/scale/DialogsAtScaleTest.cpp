@@ -219,6 +219,42 @@ UINT OtherMonitorDpi(HMONITOR) {
     return otherScale;
 }
 
+// The client area a dialog opens with on a monitor of the scale.
+SIZE OpenedClientSize(const Dialog& d, UINT dpi) {
+    const UINT kept = otherScale;
+    otherScale = dpi;
+    SetMonitorDpiSource(&OtherMonitorDpi);
+    SIZE size = {};
+    {
+        ModelessDialog dialog(d.name, d.procedure);
+        size = ClientSize(dialog.Window());
+    }
+    SetMonitorDpiSource(nullptr);
+    otherScale = kept;
+    return size;
+}
+
+RECT WorkArea() {
+    RECT work = {};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    return work;
+}
+
+// Along one axis, after a change of scale: at the suggested start where the
+// dialog fits there, else within the work area [low, high); one larger than
+// the area starts at its start.
+void ExpectInWorkArea(LONG start, LONG size, LONG suggested, LONG low, LONG high) {
+    if (size > high - low) {
+        EXPECT_EQ(low, start) << "larger than the work area: its corner in the area";
+        return;
+    }
+    EXPECT_GE(start, low);
+    EXPECT_LE(start + size, high);
+    if (suggested >= low && suggested + size <= high) {
+        EXPECT_EQ(suggested, start) << "at the suggested place";
+    }
+}
+
 TEST(DialogsAtScale, EachDialogIsLaidOutForTheScaleItOpensAt) {
     for (const Dialog& d : dialogs) {
         SCOPED_TRACE(d.shot);
@@ -234,8 +270,10 @@ TEST(DialogsAtScale, EachDialogIsLaidOutForTheScaleItOpensAt) {
 }
 
 // Windows sends WM_DPICHANGED when a dialog moves to a monitor of another
-// scale; the dialog takes the new font and layout, and back at the scale it
-// opened at, the layout the dialog manager made, pixel for pixel.
+// scale; the dialog takes the new font and layout, the client area it opens
+// with at that scale (neither only growing nor the suggestion's size), stays
+// in the work area, and back at the scale it opened at has the layout the
+// dialog manager made, pixel for pixel.
 TEST(DialogsAtScale, EachDialogFollowsAMoveToAMonitorOfAnotherScale) {
     for (const Dialog& d : dialogs) {
         SCOPED_TRACE(d.shot);
@@ -250,12 +288,15 @@ TEST(DialogsAtScale, EachDialogFollowsAMoveToAMonitorOfAnotherScale) {
             at = to;
             EXPECT_EQ(to, DialogDpi(dialog.Window()));
             ExpectLaidOutFor(dialog.Window(), to);
+            const SIZE client = ClientSize(dialog.Window());
+            const SIZE there = OpenedClientSize(d, to);
+            EXPECT_EQ(there.cx, client.cx) << "the client area it opens with at that scale";
+            EXPECT_EQ(there.cy, client.cy);
             RECT box = {};
             GetWindowRect(dialog.Window(), &box);
-            EXPECT_EQ(suggested.left, box.left) << "at the suggested place";
-            EXPECT_EQ(suggested.top, box.top);
-            EXPECT_GE(box.right - box.left, suggested.right - suggested.left) << "at least the suggested size";
-            EXPECT_GE(box.bottom - box.top, suggested.bottom - suggested.top);
+            const RECT work = WorkArea();
+            ExpectInWorkArea(box.left, box.right - box.left, suggested.left, work.left, work.right);
+            ExpectInWorkArea(box.top, box.bottom - box.top, suggested.top, work.top, work.bottom);
         }
         const std::vector<RECT> back = ControlBoxes(dialog.Window());
         ASSERT_EQ(opened.size(), back.size());
@@ -328,6 +369,111 @@ TEST(DialogsAtScale, EachDialogOpenedOnAMonitorOfAnotherScaleIsLaidOutForIt) {
         ExpectCentredOnTheScreen(dialog.Window());
     }
     SetMonitorDpiSource(nullptr);
+}
+
+// A change of scale while the user drags the dialog leaves it at the
+// suggested place, however far it sticks out; the end of the drag brings it
+// into the work area.
+TEST(DialogsAtScale, EachDialogDraggedIntoAChangeOfScaleGoesIntoTheWorkAreaWhenTheDragEnds) {
+    const RECT work = WorkArea();
+    for (const Dialog& d : dialogs) {
+        SCOPED_TRACE(d.shot);
+        ModelessDialog dialog(d.name, d.procedure);
+        const UINT to = 2 * SessionDpi();
+        SendMessageW(dialog.Window(), WM_ENTERSIZEMOVE, 0, 0);
+        RECT suggested = Suggested(dialog.Window(), SessionDpi(), to);
+        OffsetRect(&suggested, work.right - 40 - suggested.left, work.bottom - 30 - suggested.top);
+        SendMessageW(dialog.Window(), WM_DPICHANGED, MAKEWPARAM(to, to), reinterpret_cast<LPARAM>(&suggested));
+        PumpPending();
+        ExpectLaidOutFor(dialog.Window(), to);
+        RECT box = {};
+        GetWindowRect(dialog.Window(), &box);
+        EXPECT_EQ(suggested.left, box.left) << "under the pointer while dragged";
+        EXPECT_EQ(suggested.top, box.top);
+        SendMessageW(dialog.Window(), WM_EXITSIZEMOVE, 0, 0);
+        GetWindowRect(dialog.Window(), &box);
+        ExpectInWorkArea(box.left, box.right - box.left, -1, work.left, work.right);
+        ExpectInWorkArea(box.top, box.bottom - box.top, -1, work.top, work.bottom);
+    }
+}
+
+// Windows sends WM_DPICHANGED from inside the first move of a dialog that
+// is created on one monitor and centred onto one of another scale, before
+// the dialog has laid itself out: here from a hook on this thread's window
+// messages, at the centring's move during WM_INITDIALOG, with the rectangle
+// the system suggests (from the dialog's answer to WM_GETDPISCALEDSIZE, or
+// scaled by the ratio where it gives none). The dialog opens as it does on
+// that monitor without the message: its layout, its client area, centred.
+struct EarlyChange {
+    HWND initialising = nullptr;  // the dialog inside WM_INITDIALOG
+    UINT from = 0;
+    UINT to = 0;
+    bool askSize = false;
+    int sent = 0;
+} early;
+
+LRESULT CALLBACK BeforeMessage(int code, WPARAM wParam, LPARAM lParam) {
+    const CWPSTRUCT& message = *reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && message.message == WM_INITDIALOG) early.initialising = message.hwnd;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+LRESULT CALLBACK AfterMessage(int code, WPARAM wParam, LPARAM lParam) {
+    const CWPRETSTRUCT& message = *reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    if (code == HC_ACTION && message.message == WM_WINDOWPOSCHANGED && message.hwnd == early.initialising &&
+        early.sent == 0 && !(reinterpret_cast<const WINDOWPOS*>(message.lParam)->flags & SWP_NOMOVE)) {
+        ++early.sent;
+        RECT suggested = Suggested(message.hwnd, early.from, early.to);
+        SIZE size = {};
+        if (early.askSize &&
+            SendMessageW(message.hwnd, GetDpiScaledSizeMsg, early.to, reinterpret_cast<LPARAM>(&size))) {
+            suggested.right = suggested.left + size.cx;
+            suggested.bottom = suggested.top + size.cy;
+        }
+        SendMessageW(message.hwnd, WM_DPICHANGED, MAKEWPARAM(early.to, early.to),
+                     reinterpret_cast<LPARAM>(&suggested));
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST(DialogsAtScale, EachDialogToldOfAScaleChangeBeforeItsLayoutOpensAsOnThatMonitor) {
+    const UINT to = OtherScale();
+    for (const bool askSize : {true, false}) {
+        for (const Dialog& d : dialogs) {
+            SCOPED_TRACE(std::string(d.shot) + (askSize ? ", the size asked for" : ", the size scaled"));
+            const SIZE expected = OpenedClientSize(d, to);
+            early = EarlyChange();
+            early.from = SessionDpi();
+            early.to = to;
+            early.askSize = askSize;
+            otherScale = to;
+            SetMonitorDpiSource(&OtherMonitorDpi);
+            const HHOOK before = SetWindowsHookExW(WH_CALLWNDPROC, BeforeMessage, nullptr, GetCurrentThreadId());
+            const HHOOK after = SetWindowsHookExW(WH_CALLWNDPROCRET, AfterMessage, nullptr, GetCurrentThreadId());
+            ASSERT_NE(nullptr, before);
+            ASSERT_NE(nullptr, after);
+            {
+                ModelessDialog dialog(d.name, d.procedure);
+                UnhookWindowsHookEx(after);
+                UnhookWindowsHookEx(before);
+                ShowWindow(dialog.Window(), SW_SHOW);
+                PumpPending();
+                EXPECT_EQ(1, early.sent) << "the change came inside the centring";
+                EXPECT_EQ(to, DialogDpi(dialog.Window()));
+                ExpectLaidOutFor(dialog.Window(), to);
+                const SIZE client = ClientSize(dialog.Window());
+                EXPECT_EQ(expected.cx, client.cx) << "as it opens on that monitor";
+                EXPECT_EQ(expected.cy, client.cy);
+                ExpectCentredOnTheScreen(dialog.Window());
+                if (askSize) {
+                    UpdateWindow(dialog.Window());
+                    EXPECT_TRUE(SaveWindowShot(dialog.Window(), "scale-" + std::to_string(SessionDpi()) + "-early-" +
+                                                                  std::to_string(to) + "-" + d.shot + ".png"));
+                }
+            }
+            SetMonitorDpiSource(nullptr);
+        }
+    }
 }
 
 }  // namespace

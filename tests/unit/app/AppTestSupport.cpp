@@ -26,12 +26,48 @@ struct TrayState {
     int adds = 0;
     int modifies = 0;
     int deletes = 0;
+    int iconWidth = 0;   // of the last icon the shell was given
+    int iconHeight = 0;
+    int iconChanges = 0;
+    int versions = 0;    // NIM_SETVERSION requests
+    UINT version = 0;    // the last one's
 } tray;
+
+// The shell's copy of the request, as Shell_NotifyIcon hands it over here:
+// the record's fields in a fixed layout, then the icon's bitmap, of which
+// the header gives the size.
+constexpr size_t FlagsAt = 8;
+constexpr size_t VersionAt = 792;
+constexpr size_t IconWidthAt = 944;
+constexpr size_t IconHeightAt = 948;
+constexpr size_t RecordSize = 960;
+
+UINT WordAt(const COPYDATASTRUCT& data, size_t offset) {
+    UINT value = 0;
+    if (data.cbData >= offset + sizeof value) {
+        CopyMemory(&value, static_cast<const BYTE*>(data.lpData) + offset, sizeof value);
+    }
+    return value;
+}
+
+void ReadRequest(const COPYDATASTRUCT& data) {
+    if (data.dwData == NIM_SETVERSION) {
+        ++tray.versions;
+        tray.version = WordAt(data, VersionAt);
+        return;
+    }
+    if (!(WordAt(data, FlagsAt) & NIF_ICON) || data.cbData <= RecordSize) return;
+    tray.iconWidth = static_cast<int>(WordAt(data, IconWidthAt));
+    tray.iconHeight = static_cast<int>(WordAt(data, IconHeightAt));
+    ++tray.iconChanges;
+}
 
 LRESULT CALLBACK FakeTrayProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message != WM_COPYDATA) return DefWindowProcA(window, message, wParam, lParam);
     // Shell_NotifyIcon hands the shell its request with the NIM_ code.
-    switch (reinterpret_cast<const COPYDATASTRUCT*>(lParam)->dwData) {
+    const COPYDATASTRUCT& request = *reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    ReadRequest(request);
+    switch (request.dwData) {
     case NIM_ADD:
         ++tray.adds;
         Log(Event::Kind::TrayAdd, -1);
@@ -41,6 +77,8 @@ LRESULT CALLBACK FakeTrayProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     case NIM_MODIFY:
         ++tray.modifies;
         Log(Event::Kind::TrayModify, -1);
+        return tray.holds ? TRUE : FALSE;
+    case NIM_SETVERSION:
         return tray.holds ? TRUE : FALSE;
     case NIM_DELETE:
         ++tray.deletes;
@@ -105,6 +143,18 @@ void FakeTray::AnswerLate(bool late) {
 void FakeTray::Restart(bool accepting) {
     tray.accepting = accepting;
     tray.holds = false;
+}
+
+SIZE FakeTray::IconSize() const {
+    return {tray.iconWidth, tray.iconHeight};
+}
+
+int FakeTray::IconChanges() const {
+    return tray.iconChanges;
+}
+
+UINT FakeTray::Version() const {
+    return tray.versions > 0 ? tray.version : 0;
 }
 
 bool FakeTray::Holds() const {

@@ -35,6 +35,12 @@ public:
     // A shell that has restarted holds no icon.
     void Restart(bool accepting);
     bool Holds() const;
+    // The pixel size of the last icon the program gave it, the count of
+    // requests that carried one, and the protocol version last asked for
+    // (0 if none).
+    SIZE IconSize() const;
+    int IconChanges() const;
+    UINT Version() const;
     int Requests(Event::Kind kind) const;  // of this tray, since it was made
 
 private:

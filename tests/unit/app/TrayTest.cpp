@@ -2,15 +2,19 @@
 // program falls back to its minimised main window and keeps asking; once the
 // icon is in the tray the window hides and its menu is the tray's.
 #include <windows.h>
+#include <shellapi.h>
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <vector>
 
 #include "AppTestSupport.h"
 #include "app/Shell.h"
 #include "app/Tray.h"
 #include "platform/Clock.h"
+#include "platform/DisplayScale.h"
+#include "platform/SystemMetrics.h"
 #include "res/resource.h"
 
 namespace {
@@ -179,6 +183,63 @@ TEST(TrayIcon, ABurstOfTaskbarCreatedCostsOneLookAndOneMore) {
     EXPECT_TRUE(IconShown());
     SetTickSource(nullptr);
     RemoveTray();
+}
+
+UINT testDpi = 96;
+UINT TestDpi(HMONITOR) {
+    return testDpi;
+}
+
+// The icon is given to the shell at the small-icon size of the taskbar's
+// scale, and again at the new size when the scale changes (WM_DPICHANGED or
+// WM_DISPLAYCHANGE to the main window); an unchanged scale sends nothing.
+// The shell is asked for its fourth protocol once the icon is in.
+TEST(TrayIcon, TheIconFollowsTheScaleAndTheShellSpeaksVersion4) {
+    PrepareMainWindow();
+    // The icon is the program's own, from Scurrik.exe beside this program.
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    *(wcsrchr(path, L'\\') + 1) = 0;
+    lstrcatW(path, L"Scurrik.exe");
+    const HMODULE program = LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(nullptr, program) << "Scurrik.exe must lie next to the test program";
+    const HINSTANCE own = Instance;
+    Instance = program;
+    FakeTray shell(true);
+    testDpi = 96;
+    SetMonitorDpiSource(&TestDpi);
+    ShowTray();
+    ASSERT_TRUE(IconShown());
+    const int small = SystemMetricForDpi(SM_CXSMICON, 96);
+    EXPECT_EQ(small, shell.IconSize().cx);
+    EXPECT_EQ(small, shell.IconSize().cy);
+    EXPECT_EQ(static_cast<UINT>(NOTIFYICON_VERSION_4), shell.Version());
+    EXPECT_TRUE(TrayVersion4);
+
+    struct Change {
+        UINT dpi;
+        UINT message;
+    };
+    for (const Change change : {Change{192, WM_DPICHANGED}, Change{144, WM_DISPLAYCHANGE},
+                                Change{96, WM_DPICHANGED}, Change{288, WM_DISPLAYCHANGE}}) {
+        SCOPED_TRACE(change.dpi);
+        testDpi = change.dpi;
+        const int changes = shell.IconChanges();
+        RECT suggested = {0, 0, 1, 1};
+        SendMessageA(MainWindow, change.message, change.message == WM_DPICHANGED ? MAKEWPARAM(change.dpi, change.dpi) : 32,
+                     change.message == WM_DPICHANGED ? reinterpret_cast<LPARAM>(&suggested) : MAKELPARAM(1024, 768));
+        EXPECT_EQ(changes + 1, shell.IconChanges());
+        const int size = SystemMetricForDpi(SM_CXSMICON, change.dpi);
+        EXPECT_EQ(size, shell.IconSize().cx);
+        EXPECT_EQ(size, shell.IconSize().cy);
+    }
+    const int changes = shell.IconChanges();
+    SendMessageA(MainWindow, WM_DISPLAYCHANGE, 32, MAKELPARAM(1024, 768));
+    EXPECT_EQ(changes, shell.IconChanges()) << "the same scale: the icon is not sent again";
+    RemoveTray();
+    SetMonitorDpiSource(nullptr);
+    Instance = own;
+    FreeLibrary(program);
 }
 
 }  // namespace

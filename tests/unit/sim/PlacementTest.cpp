@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "SimWorld.h"
+#include "sim/RaisedDesktop.h"
 
 namespace {
 
@@ -390,6 +391,49 @@ TEST_F(Placement, AWorkerHoldsWindowLockAcrossItsUpdateOnly) {
     ASSERT_EQ(ScurrikState::Walking, unborn.state.Load());
     ASSERT_EQ(1u, creatures[0]->changes.size());
     EXPECT_FALSE(creatures[0]->changes[0].lockTaken);
+}
+
+// Show desktop (Win+D) raises the shell's window that holds the icon view
+// above the windows at the bottom of the z-order: the props and a resting
+// creature, hidden under it, are brought just above it at the slow look,
+// and a resting creature's moves keep it there, in either drawing mode; the
+// application window it covers stays where the shell put it. Once the
+// shell's window is back at the bottom, the bottom is the place again.
+TEST_F(Placement, WhileTheShellRaisesItsDesktopThePropsAndRestingCreaturesStandAboveIt) {
+    for (const std::uint32_t draw : {0u, 1u}) {
+        SCOPED_TRACE(draw ? "drawn" : "not drawn");
+        settings.Draw = draw;
+        StandInDesktop shell("WorkerW", 0, 0, 1024, 768);
+        DesktopIconView = shell.iconView;
+        Scurrik& c = Creature(0, 800, 100, true, ScurrikState::Walking, 2);
+        ASSERT_TRUE(IsBelowWindows(c.reference.Load()));
+
+        SetWindowPos(shell.host, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        const POINT eggPoint = {EggX + 5, EggY + 5};
+        const POINT creaturePoint = {805, 105};
+        ASSERT_EQ(shell.iconView, WindowFromPoint(eggPoint)) << "the raised desktop covers the egg";
+        ASSERT_EQ(shell.iconView, WindowFromPoint(creaturePoint));
+
+        LookAtRaisedDesktop();
+        EXPECT_EQ(shell.host, RaisedDesktop.load());
+        for (const HWND ours : {egg->handle(), bread->handle(), Own()}) EXPECT_TRUE(IsBelow(shell.host, ours));
+        EXPECT_EQ(egg->handle(), WindowFromPoint(eggPoint));
+        EXPECT_EQ(Own(), WindowFromPoint(creaturePoint));
+        EXPECT_TRUE(IsBelow(app->handle(), shell.host)) << "the covered application window is left alone";
+
+        for (int step = 0; step < 3; ++step) {
+            PlaceAt(c, 800 + 10 * step, 100, 2);
+            EXPECT_TRUE(IsBelow(shell.host, Own())) << "step " << step;
+            EXPECT_FALSE(creatures[0]->Topmost());
+        }
+
+        SetWindowPos(shell.host, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        LookAtRaisedDesktop();
+        EXPECT_EQ(nullptr, RaisedDesktop.load());
+        PlaceAt(c, 840, 100, 2);
+        EXPECT_TRUE(IsBelow(Own(), app->handle()));
+        DesktopIconView = iconView->handle();
+    }
 }
 
 }  // namespace

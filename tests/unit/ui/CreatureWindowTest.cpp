@@ -5,6 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "app/Shell.h"
+
+#include "platform/SystemMetrics.h"
+
+#include "platform/DisplayScale.h"
+
+#include "ui/ScaledCursors.h"
+
 #include <string>
 
 #include "platform/Random.h"
@@ -384,6 +392,58 @@ TEST_F(CreatureWindow, OnlyTheCommandsThatActOnTheCreatureAreIgnored) {
         SCOPED_TRACE(c.command);
         EXPECT_EQ(c.passed, watch.ReachesDefault(window, c.command, c.lParam));
     }
+}
+
+int CursorWidth(HCURSOR cursor) {
+    ICONINFO info = {};
+    if (!cursor || !GetIconInfo(cursor, &info)) return 0;
+    BITMAP bitmap = {};
+    GetObjectA(info.hbmMask, sizeof bitmap, &bitmap);
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    return bitmap.bmWidth;
+}
+
+UINT pointerDpi = 96;
+UINT PointerMonitorDpi(HMONITOR) {
+    return pointerDpi;
+}
+
+// With the pointer over a creature on a monitor of another scale than the
+// one the cursors were loaded at (the primary's), its cursor is shown at the
+// system's cursor size there, a whole multiple of the 32 pixels it is drawn
+// at, loaded once for that factor; at the primary's scale it is the cursor
+// loaded at start-up. The press's spraying can follows the same rule.
+TEST_F(CreatureWindow, TheCursorHasTheSizeOfTheMonitorUnderThePointer) {
+    const HINSTANCE own = Instance;
+    Instance = ProgramModule();
+    CursorsDpi = 96;
+    SetClassLongPtrA(window, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(SprayCursor));
+    SetMonitorDpiSource(&PointerMonitorDpi);
+    struct Case {
+        UINT dpi;
+        bool primary;
+    };
+    for (const Case c : {Case{96, true}, Case{120, true}, Case{192, false}, Case{288, false}}) {
+        SCOPED_TRACE(c.dpi);
+        pointerDpi = c.dpi;
+        SetCursor(nullptr);
+        SendMessageA(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        const HCURSOR shown = GetCursor();
+        if (c.primary) {
+            EXPECT_EQ(SprayCursor, shown);
+            continue;
+        }
+        EXPECT_NE(SprayCursor, shown);
+        EXPECT_EQ(WholeCursorSize(c.dpi, 32), CursorWidth(shown));
+        SetCursor(nullptr);
+        SendMessageA(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        EXPECT_EQ(shown, GetCursor()) << "kept for the factor";
+        EXPECT_EQ(WholeCursorSize(c.dpi, 32), CursorWidth(ScaledCursor(SprayingCursor)));
+    }
+    SetMonitorDpiSource(nullptr);
+    SetClassLongPtrA(window, GCLP_HCURSOR, 0);
+    Instance = own;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/Clock.h"
 #include "sim/World.h"
 #include "ui/DragStep.h"
 #include "ui/PropWindows.h"
@@ -45,6 +46,34 @@ TEST(DragStep, FromTheCaptureTheButtonAndThePointer) {
                                           << static_cast<int>(c.button) << ", cursor "
                                           << (c.cursorRead ? "read" : "unreadable"));
         EXPECT_EQ(c.step, DecideDragStep(c.captureHeld, c.button, c.cursorRead));
+    }
+}
+
+// A button that has read as unreadable for the give-up time, with no capture
+// to bring the release, ends the drag in place; the capture, or a button
+// that reads as held, keeps it going however long that lasted.
+TEST(DragStep, AButtonUnreadableForTheGiveUpTimeEndsTheDragInPlace) {
+    struct Case {
+        bool captureHeld;
+        ButtonState button;
+        bool cursorRead;
+        std::uint32_t unreadableMs;
+        DragStep step;
+    };
+    const Case cases[] = {
+        {false, ButtonState::Unreadable, true, DragGiveUpMs - 1, DragStep::Follow},
+        {false, ButtonState::Unreadable, true, DragGiveUpMs, DragStep::DropInPlace},
+        {false, ButtonState::Unreadable, false, DragGiveUpMs, DragStep::DropInPlace},
+        {false, ButtonState::Unreadable, true, 0xFFFFFFFFu, DragStep::DropInPlace},
+        {false, ButtonState::Down, true, 10 * DragGiveUpMs, DragStep::Follow},
+        {false, ButtonState::Up, true, 10 * DragGiveUpMs, DragStep::DropAtPointer},
+        {true, ButtonState::Unreadable, true, 10 * DragGiveUpMs, DragStep::Follow},
+        {true, ButtonState::Unreadable, false, 10 * DragGiveUpMs, DragStep::Wait},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "capture " << (c.captureHeld ? "held" : "lost") << ", button "
+                                          << static_cast<int>(c.button) << ", " << c.unreadableMs << " ms");
+        EXPECT_EQ(c.step, DecideDragStep(c.captureHeld, c.button, c.cursorRead, c.unreadableMs));
     }
 }
 
@@ -136,6 +165,12 @@ ButtonState StandInButton() {
     return standIns.button;
 }
 
+// The drag's clock, which stands still unless a test moves it.
+std::uint32_t standInNow = 0;
+std::uint32_t StandInNow() {
+    return standInNow;
+}
+
 BOOL WINAPI StandInCursor(LPPOINT point) {
     return standIns.cursorFails ? FALSE : GetCursorPos(point);
 }
@@ -170,8 +205,13 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == other->window; }));
         standIns = StandIns();
         ForeignWindow::releases = 0;
+        // However slowly the looks come on a loaded machine, no give-up
+        // ends a drag before a test moves the clock on.
+        standInNow = 0;
+        SetTickSource(StandInNow);
     }
     void TearDown() override {
+        SetTickSource(nullptr);
         SendButton(MOUSEEVENTF_LEFTUP);
         DragInputs = {ReadLeftButton, GetCursorPos};
         PumpUntil([] { return EggState.dragging == 0; }, 2000);
@@ -313,6 +353,57 @@ TEST_F(PropDrag, AReleaseWithThePointerUnreadableLeavesThePropInPlace) {
     EXPECT_TRUE(PumpUntil([] { return EggState.dragging == 0; }));
     EXPECT_TRUE(At(53, 64)) << "not at minus the grab point, nor anywhere else";
     EXPECT_NE(prop, GetCapture());
+}
+
+// Beside an elevated window the button reads as unreadable while the hand
+// may long have let it go: the drag follows the pointer until the give-up
+// time has passed, and then ends with the prop where it was last placed.
+TEST_F(PropDrag, ADragThatCannotReadTheButtonGivesUp) {
+    DragInputs = {StandInButton, StandInCursor};
+    ASSERT_NO_FATAL_FAILURE(Press());
+    MovePointer(130, 150);
+    ASSERT_TRUE(PumpUntil([&] { return At(125, 143); }));
+    standIns.button = ButtonState::Unreadable;
+    MovePointer(600, 300);
+    ASSERT_TRUE(PumpUntil([&] { return At(595, 293); })) << "it follows while the give-up time runs";
+    standInNow += DragGiveUpMs - 1;
+    int looks = dragLooks;
+    ASSERT_TRUE(PumpUntil([&] { return dragLooks >= looks + 3; }));
+    EXPECT_EQ(1, EggState.dragging) << "not yet";
+    standInNow += 1;
+    looks = dragLooks;
+    EXPECT_TRUE(PumpUntil([] { return EggState.dragging == 0; })) << "given up";
+    EXPECT_TRUE(At(595, 293)) << "where it was last placed";
+    EXPECT_NE(prop, GetCapture());
+    MovePointer(650, 350);
+    PumpUntil([&] { return !At(595, 293); }, 200);
+    EXPECT_TRUE(At(595, 293)) << "later moves no longer carry it";
+    SendButton(MOUSEEVENTF_LEFTUP);
+}
+
+// A look that reads the button again starts the give-up time afresh.
+TEST_F(PropDrag, AReadableLookStartsTheGiveUpTimeAfresh) {
+    DragInputs = {StandInButton, StandInCursor};
+    ASSERT_NO_FATAL_FAILURE(Press());
+    MovePointer(130, 150);
+    ASSERT_TRUE(PumpUntil([&] { return At(125, 143); }));
+    standIns.button = ButtonState::Unreadable;
+    MovePointer(600, 300);
+    ASSERT_TRUE(PumpUntil([&] { return At(595, 293); }));
+    standInNow += DragGiveUpMs - 10;
+    standIns.button = ButtonState::Down;
+    int reads = standIns.buttonReads;
+    ASSERT_TRUE(PumpUntil([&] { return standIns.buttonReads >= reads + 3; }));
+    standIns.button = ButtonState::Unreadable;
+    reads = standIns.buttonReads;
+    ASSERT_TRUE(PumpUntil([&] { return standIns.buttonReads >= reads + 3; }));
+    standInNow += 20;
+    reads = standIns.buttonReads;
+    ASSERT_TRUE(PumpUntil([&] { return standIns.buttonReads >= reads + 3; }));
+    EXPECT_EQ(1, EggState.dragging) << "20 ms of a fresh give-up time";
+    standInNow += DragGiveUpMs;
+    EXPECT_TRUE(PumpUntil([] { return EggState.dragging == 0; }));
+    SendButton(MOUSEEVENTF_LEFTUP);
 }
 
 }  // namespace
