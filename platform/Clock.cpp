@@ -16,12 +16,7 @@ UnbiasedTime FindUnbiasedTime() {
     return LookUpEntry<UnbiasedTime>(GetModuleHandleW(L"kernel32.dll"), "QueryUnbiasedInterruptTime");
 }
 
-// The interrupt time is in units of 100 ns; its milliseconds cut to 32 bits
-// wrap round like GetTickCount's, and only differences are used.
 std::uint32_t SystemTicks() {
-    static const UnbiasedTime unbiased = FindUnbiasedTime();
-    ULONGLONG units = 0;
-    if (unbiased && unbiased(&units)) return static_cast<std::uint32_t>(units / 10000u);
     return GetTickCount();
 }
 
@@ -36,4 +31,15 @@ std::uint32_t TickNow() {
 
 void SetTickSource(TickSource source) {
     tickSource.store(source ? source : &SystemTicks, std::memory_order_relaxed);
+}
+
+// The interrupt time is in units of 100 ns; its milliseconds cut to 32 bits
+// wrap round like GetTickCount's, and only differences are used. A test's
+// source stands for both clocks.
+std::uint32_t UnbiasedTickNow() {
+    if (tickSource.load(std::memory_order_relaxed) != &SystemTicks) return TickNow();
+    static const UnbiasedTime unbiased = FindUnbiasedTime();
+    ULONGLONG units = 0;
+    if (unbiased && unbiased(&units)) return static_cast<std::uint32_t>(units / 10000u);
+    return GetTickCount();
 }

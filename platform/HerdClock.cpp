@@ -12,7 +12,7 @@ namespace {
 // (stop and start), read by every worker once a tick.
 SRWLOCK clockLock = SRWLOCK_INIT;
 std::uint32_t restedFor = 0;  // tick time that the clock stood still, in all
-std::uint32_t stoppedAt = 0;  // TickNow when it last stopped
+std::uint32_t stoppedAt = 0;  // UnbiasedTickNow when it last stopped
 bool stopped = false;
 
 }  // namespace
@@ -21,7 +21,7 @@ bool stopped = false;
 // moment, also during a rest, without a jump in herd time.
 std::uint32_t HerdNow() {
     AcquireSRWLockShared(&clockLock);
-    const std::uint32_t ticks = stopped ? stoppedAt : TickNow();
+    const std::uint32_t ticks = stopped ? stoppedAt : UnbiasedTickNow();
     const std::uint32_t now = ticks - restedFor;
     ReleaseSRWLockShared(&clockLock);
     return now;
@@ -30,7 +30,7 @@ std::uint32_t HerdNow() {
 void StopHerdClock() {
     AcquireSRWLockExclusive(&clockLock);
     if (!stopped) {
-        stoppedAt = TickNow();
+        stoppedAt = UnbiasedTickNow();
         stopped = true;
     }
     ReleaseSRWLockExclusive(&clockLock);
@@ -39,7 +39,7 @@ void StopHerdClock() {
 void StartHerdClock() {
     AcquireSRWLockExclusive(&clockLock);
     if (stopped) {
-        restedFor += TickNow() - stoppedAt;
+        restedFor += UnbiasedTickNow() - stoppedAt;
         stopped = false;
     }
     ReleaseSRWLockExclusive(&clockLock);

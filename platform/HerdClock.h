@@ -6,7 +6,7 @@
 #include <cstdint>
 
 // Herd time in ms, unsigned 32-bit, used only as differences. It follows
-// TickNow (and so the tests' tick source) and stands still between
+// UnbiasedTickNow (and so the tests' tick source) and stands still between
 // StopHerdClock and StartHerdClock. Any thread.
 std::uint32_t HerdNow();
 
