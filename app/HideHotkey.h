@@ -9,3 +9,6 @@
 // registered before (none when it is 0). False when another program holds
 // that key, so that the dialog can say so; the program runs on without it.
 bool ApplyHideHotkey(HWND mainWindow);
+
+// Whether a WM_HOTKEY's id is the hide hotkey's.
+bool IsHideHotkey(WPARAM id);

@@ -1,5 +1,6 @@
 // The hidden main window's procedure: the tray's clicks, the menu's
-// commands, a second copy's request, and the close that ends the loop.
+// commands, a second copy's request, the session's and the power notices,
+// the hide hotkey, and the close that ends the loop.
 #include "app/MainWindow.h"
 
 #include <windowsx.h>
@@ -8,7 +9,10 @@
 #include <cstdint>
 
 #include "app/DesktopChange.h"
+#include "app/HerdRest.h"
+#include "app/HideHotkey.h"
 #include "app/MenuPlacement.h"
+#include "app/RestWatch.h"
 #include "app/Shell.h"
 #include "app/Shutdown.h"
 #include "app/Tray.h"
@@ -69,7 +73,10 @@ bool RunSettingsDialog(HWND owner) {
 }
 
 LRESULT OnDestroy(HWND window, WPARAM wParam, LPARAM lParam) {
-    if (destroying) PostQuitMessage(0);
+    if (destroying) {
+        StopWatchingRest(window);
+        PostQuitMessage(0);
+    }
     return Default(window, WM_DESTROY, wParam, lParam);
 }
 
@@ -134,6 +141,12 @@ LRESULT OnSysCommand(HWND window, WPARAM wParam, LPARAM lParam) {
         if (RunSettingsDialog(MainWindow)) return Handled;
     } else if (wParam == IDM_ABOUT) {
         RunAboutBox();
+    } else if (wParam == IDM_PAUSE) {
+        TogglePause();
+        return Handled;
+    } else if (wParam == IDM_HIDE) {
+        ToggleHide();
+        return Handled;
     } else if ((wParam & 0xFFF0) == SC_CLOSE) {
         // Closed here rather than by default processing, which ignores the
         // command while the window is disabled (Wine does), as it is while a
@@ -259,11 +272,13 @@ void LookAtShell(HWND window) {
     shellLookedAt = TickNow();
     RefreshDesktopIconView();
     OnShellRestarted();
+    RefreshRestTip();
 }
 
 // The tray's retry while the shell starts, the slow look at the monitors and
-// at the shell's desktop, and the look at the shell that a burst of
-// announcements owes; other timers are not ours.
+// at the shell's desktop (and at the reasons the system gave for a rest), the
+// end of a hide, and the look at the shell that a burst of announcements
+// owes; other timers are not ours.
 LRESULT OnTimer(HWND window, WPARAM wParam, LPARAM lParam) {
     if (wParam == RetryTrayTimer) {
         RetryTrayIcon();
@@ -272,6 +287,11 @@ LRESULT OnTimer(HWND window, WPARAM wParam, LPARAM lParam) {
     if (wParam == DesktopWatchTimer) {
         LookAtDesktop();
         LookAtRaisedDesktop();
+        ReviewRest();
+        return Handled;
+    }
+    if (wParam == HideTimer) {
+        OnHideTimer();
         return Handled;
     }
     if (wParam == MenuForegroundTimer) {
@@ -335,6 +355,26 @@ UINT TaskbarCreatedMsg() {
     return message;
 }
 
+// The session was locked, unlocked, disconnected or connected again (or
+// another program says so): its state is asked afresh.
+LRESULT OnSessionNotice(HWND window, WPARAM wParam, LPARAM lParam) {
+    OnSessionChange();
+    return Default(window, WM_WTSSESSION_CHANGE, wParam, lParam);
+}
+
+// Sleep, resume and the console display's state; every request is granted.
+LRESULT OnPowerNotice(WPARAM wParam, LPARAM lParam) {
+    OnPowerBroadcast(wParam, lParam);
+    return TRUE;
+}
+
+// The hide hotkey hides the herd for an hour or brings it back, as the menu
+// item does; a hotkey of another id is not ours.
+LRESULT OnHotkey(HWND window, WPARAM wParam, LPARAM lParam) {
+    if (IsHideHotkey(wParam)) ToggleHide();
+    return Default(window, WM_HOTKEY, wParam, lParam);
+}
+
 // A worker's mark: every message posted before it has been handled.
 LRESULT OnMainQueueMark(WPARAM mark) {
     MainQueueReached(mark);
@@ -364,6 +404,9 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_DISPLAYCHANGE: return OnDisplayChange(window, wParam, lParam);
     case WM_SETTINGCHANGE: return OnSettingChange(window, wParam, lParam);
     case WM_DPICHANGED: return OnDpiChanged(window, wParam, lParam);
+    case WM_WTSSESSION_CHANGE: return OnSessionNotice(window, wParam, lParam);
+    case WM_POWERBROADCAST: return OnPowerNotice(wParam, lParam);
+    case WM_HOTKEY: return OnHotkey(window, wParam, lParam);
     default:
         if (message == TaskbarCreatedMsg() && message != 0) return OnTaskbarCreated(window);
         return Default(window, message, wParam, lParam);

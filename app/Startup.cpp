@@ -12,6 +12,7 @@
 #include "app/DesktopChange.h"
 #include "app/HideHotkey.h"
 #include "app/MainWindow.h"
+#include "app/RestWatch.h"
 #include "app/Shutdown.h"
 #include "app/Tray.h"
 #include "platform/Random.h"
@@ -166,6 +167,8 @@ bool CreateAppWindows(MutexHolder& guard) {
     PlaceBreadAndEgg();
     WatchDesktop(MainWindow);
     WatchMainQueue(MainWindow);
+    // A start in a locked session rests from the first.
+    StartWatchingRest(MainWindow);
     // The workers read DesktopWindow, EggPos and BreadPos: all are set now.
     const std::uint32_t count = settings.NumberOfScurrik;
     for (std::uint32_t i = 0; i < count && i < ScurrikCount; ++i) ScurrikTable[i].Start();

@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 
+#include "app/HerdRest.h"
 #include "app/MainWindow.h"
 #include "app/Shell.h"
 #include "platform/SystemMetrics.h"
@@ -53,22 +54,25 @@ NOTIFYICONDATAA TrayRecord(HWND window) {
 }
 
 // Tray layout: no Restore, Minimize, Maximize, Size or Move, since the main
-// window is never shown; "Settings" and "About" above the separator and Close.
+// window is never shown; "Settings", "About", "Pause" and "Hide for an hour"
+// above the separator and Close.
 void ApplyTrayLayout(HMENU menu) {
     for (int command : {SC_RESTORE, SC_MINIMIZE, SC_MAXIMIZE, SC_SIZE, SC_MOVE}) {
         DeleteMenu(menu, static_cast<UINT>(command), MF_BYCOMMAND);
     }
     InsertMenuW(menu, 0, MF_BYPOSITION | MF_STRING, IDM_ABOUT, AboutItem);
     InsertMenuW(menu, 0, MF_BYPOSITION | MF_STRING, IDM_SETTINGS, SettingsItem);
+    AddRestMenuItems(menu, 2);
 }
 
 // Fall-back layout, for the minimised main window: only Restore goes (the
-// window refuses to open), and a separator sets the two items apart.
+// window refuses to open), and a separator sets the program's items apart.
 void ApplyFallbackLayout(HMENU menu) {
     DeleteMenu(menu, SC_RESTORE, MF_BYCOMMAND);
     InsertMenuW(menu, 0, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
     InsertMenuW(menu, 0, MF_BYPOSITION | MF_STRING, IDM_ABOUT, AboutItem);
     InsertMenuW(menu, 0, MF_BYPOSITION | MF_STRING, IDM_SETTINGS, SettingsItem);
+    AddRestMenuItems(menu, 2);
 }
 
 // The menu of a hidden window offers no Move, Size, Minimize or Maximize
@@ -176,6 +180,19 @@ bool AddTrayIcon(HWND window) {
     if (record.hIcon) DestroyIcon(record.hIcon);
     if (added) SpeakVersion4(window);
     return added;
+}
+
+// In the wide form, so that the tip may be Chinese; only an icon the shell
+// holds has a tip to change.
+void SetTrayTip(const wchar_t* tip) {
+    if (!TrayShown || !TrayAdded) return;
+    NOTIFYICONDATAW record = {};
+    record.cbSize = NOTIFYICONDATAW_V1_SIZE;
+    record.hWnd = MainWindow;
+    record.uID = TrayIconId;
+    record.uFlags = NIF_TIP;
+    lstrcpynW(record.szTip, tip, sizeof record.szTip / sizeof record.szTip[0]);
+    Shell_NotifyIconW(NIM_MODIFY, &record);
 }
 
 void DeleteTrayIcon(HWND window) {

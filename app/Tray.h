@@ -18,6 +18,9 @@ void DeleteTrayIcon(HWND window);
 // taskbar's new scale, where that differs from the one it was sent at.
 void FollowTrayScale();
 
+// The tip over the shown tray icon, from now on; nothing without one.
+void SetTrayTip(const wchar_t* tip);
+
 // The shell has (re)started and broadcast "TaskbarCreated": a shown tray
 // icon is added again, since the new shell knows nothing of it; the
 // fall-back window gives way to the icon now that there is a tray.

@@ -13,6 +13,9 @@
 //   BenchProbe shutdown ROUNDS CLICKS INTERVAL   close with creatures struck down
 //   BenchProbe memory CLASS                      the memory of that window's process
 //   BenchProbe close                             Scurrik's Close, and the wait
+//   BenchProbe rest pause|hide                   the tray menu's Pause or Hide, chosen
+//   BenchProbe wake ROUNDS                       from each return (pause, hide, sleep)
+//                                                to the first move
 //   BenchProbe costs COUNT                       COUNT messages of the same mix, each sent
 //                                                and answered in turn: the time of each
 //                                                kind, by message and window
@@ -432,6 +435,94 @@ int Close() {
     return ended >= 0 ? 0 : 1;
 }
 
+// ---- rest
+
+// The tray menu's two items, as their menu commands.
+constexpr WPARAM PauseCommand = 40003;
+constexpr WPARAM HideCommand = 40004;
+
+HWND ScurrikMain() {
+    return FindWindowA("Scurrik", nullptr);
+}
+
+// Sent, so that the choice has been made on return.
+void Choose(WPARAM command) {
+    DWORD_PTR result = 0;
+    SendMessageTimeoutA(ScurrikMain(), WM_SYSCOMMAND, command, 0, SMTO_NORMAL, 5000, &result);
+}
+
+int Rest(const char* how) {
+    if (!ScurrikMain()) return 1;
+    Choose(std::strcmp(how, "hide") == 0 ? HideCommand : PauseCommand);
+    std::printf("rest %s\n", how);
+    return 0;
+}
+
+// Sent from this process, as the system sends its power notices.
+void SendPower(WPARAM event) {
+    DWORD_PTR result = 0;
+    SendMessageTimeoutA(ScurrikMain(), WM_POWERBROADCAST, event, 0, SMTO_NORMAL, 5000, &result);
+}
+
+struct Snapshot {
+    RECT rects[CreatureCount] = {};
+    bool shown[CreatureCount] = {};
+};
+
+Snapshot TakeSnapshot() {
+    Snapshot s;
+    for (int i = 0; i < CreatureCount; ++i) {
+        const HWND w = Creature(i);
+        s.shown[i] = w && IsWindowVisible(w);
+        if (s.shown[i]) GetWindowRect(w, &s.rects[i]);
+    }
+    return s;
+}
+
+// A creature that was shown stands elsewhere (or was resized: it grew).
+bool AnyMoved(const Snapshot& before) {
+    for (int i = 0; i < CreatureCount; ++i) {
+        if (!before.shown[i]) continue;
+        RECT now = {};
+        const HWND w = Creature(i);
+        if (!w || !IsWindowVisible(w) || !GetWindowRect(w, &now)) continue;
+        if (!EqualRect(&now, &before.rects[i])) return true;
+    }
+    return false;
+}
+
+// Each round rests the herd for two seconds in one of the three ways, then
+// ends the rest and times the first move from the moment the end was asked
+// for. The hidden herd's places are taken once it is back in sight.
+int Wake(int rounds) {
+    if (!ScurrikMain()) return 1;
+    const char* const ways[] = {"pause", "hide", "sleep"};
+    for (int round = 0; round < rounds; ++round) {
+        for (const char* way : ways) {
+            const bool hide = std::strcmp(way, "hide") == 0;
+            const bool sleep = std::strcmp(way, "sleep") == 0;
+            if (sleep) {
+                SendPower(PBT_APMSUSPEND);
+            } else {
+                Choose(hide ? HideCommand : PauseCommand);
+            }
+            Sleep(2000);
+            const Snapshot before = hide ? Snapshot() : TakeSnapshot();
+            const double start = Now();
+            if (sleep) {
+                SendPower(PBT_APMRESUMEAUTOMATIC);
+            } else {
+                Choose(hide ? HideCommand : PauseCommand);
+            }
+            const Snapshot back = hide ? TakeSnapshot() : before;
+            const double moved = PollUntil([&] { return AnyMoved(back); }, start, 10000);
+            std::printf("wake way=%s round=%d first_move_ms=%.1f\n", way, round, moved);
+            Sleep(1000);
+        }
+    }
+    return 0;
+}
+
 // The kind of a stray message, as the flood's filter names it.
 const char* KindOf(const stray::Stray& s, UINT taskbarCreated) {
     if (s.message == WM_COMMAND) return "command";
@@ -607,6 +698,10 @@ int main(int argc, char** argv) {
         status = Memory(argv[2]);
     } else if (mode == "close") {
         status = Close();
+    } else if (mode == "rest" && argc > 2) {
+        status = Rest(argv[2]);
+    } else if (mode == "wake") {
+        status = Wake(Arg(argc, argv, 2, 5));
     } else if (mode == "costs") {
         status = Costs(Arg(argc, argv, 2, 4000));
     } else if (mode == "flood") {

@@ -124,3 +124,5 @@
 // Items added to the main window's system menu, the program's only menu.
 #define IDM_SETTINGS 40001
 #define IDM_ABOUT 40002
+#define IDM_PAUSE 40003
+#define IDM_HIDE 40004

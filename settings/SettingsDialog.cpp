@@ -5,6 +5,7 @@
 
 #include <commctrl.h>
 
+#include "app/HerdRest.h"
 #include "app/HideHotkey.h"
 #include "app/Shell.h"
 #include "app/Tray.h"
@@ -156,7 +157,9 @@ void ApplyHideIcon(std::uint32_t previous) {
 
 // The bread is shown where it was dragged last while the creatures feel
 // hunger, and hidden otherwise; on every OK, changed or not.
+// While the herd is hidden the bread only waits to come back with it, or not.
 void ApplyFeelHunger() {
+    if (BreadWaitsForReturn(settings.FeelHunger != 0)) return;
     if (settings.FeelHunger) {
         SetWindowPos(BreadWindow, HWND_BOTTOM, BreadPos.x, BreadPos.y, 23, 23,
                      SWP_SHOWWINDOW | SWP_NOACTIVATE);

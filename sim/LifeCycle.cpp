@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "platform/Clock.h"
+#include "platform/HerdClock.h"
 #include "platform/Random.h"
 #include "settings/Settings.h"
 #include "sim/CoverClip.h"
@@ -70,7 +70,7 @@ void Scurrik::Tick() {
         return;  // Dying and Squashed exist only inside EndSequence.
     }
 
-    const std::uint32_t now = TickNow() - birthTick;
+    const std::uint32_t now = HerdNow() - birthTick;
     age = now;
     if (!adult && now > GrowthAge) {
         adult = 1;
@@ -172,7 +172,7 @@ void Scurrik::Hatch() {
     satiety = food;
     fullSatiety = food;
     ticksPerMinute = static_cast<std::int32_t>(60000u / interval);
-    birthTick = TickNow();
+    birthTick = HerdNow();
     SmellRadiusSq = ComputeSmellRadiusSq();
     // An egg that a change of the desktop has just left off the screen
     // hatches nobody there: the main thread brings the egg back meanwhile.

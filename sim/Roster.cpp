@@ -5,6 +5,7 @@
 #include "platform/ThreadStack.h"
 #include "settings/Settings.h"
 #include "sim/MainQueue.h"
+#include "sim/Resting.h"
 #include "sim/ScreenBounds.h"
 #include "sim/World.h"
 
@@ -89,6 +90,7 @@ void RefreshDesktopIconView() {
 Scurrik::Scurrik() {
     if (SharedUsers++ == 0) {
         InitializeCriticalSection(&WindowLock);
+        CreateHerdEvents();
         DesktopIconView = FindDesktopIconView();
         screenBounds = new ScreenBounds();
     }
@@ -100,6 +102,7 @@ Scurrik::~Scurrik() {
     if (startleEvent) CloseHandle(startleEvent);
     if (--SharedUsers == 0) {
         DeleteCriticalSection(&WindowLock);
+        CloseHerdEvents();
         delete screenBounds;
         screenBounds = nullptr;
     }
@@ -125,16 +128,24 @@ void Scurrik::Start() {
 // because the wait reports the first of two signalled events. The first wake
 // after the main thread has noticed a change of the desktop looks whether the
 // creature is still on the screen (an unborn one is hidden and hatches on it).
+// While the herd rests the worker rests with it; a rest that begins during
+// the wait ends it at once, and no tick follows.
 // While the main thread's posted messages are behind, the tick waits for
 // them (AwaitMainQueue).
 std::uint32_t Scurrik::Run() {
     std::uint32_t desktopSeen = DesktopChanges;
     for (;;) {
-        const HANDLE events[2] = {stopEvent, startleEvent};
-        if (WaitForMultipleObjects(2, events, FALSE, TickWait(tickInterval)) == WAIT_OBJECT_0) {
+        if (HerdResting) {
+            if (!Rest()) return 0;
+            continue;
+        }
+        const HANDLE events[3] = {stopEvent, startleEvent, HerdRestEvent};
+        if (WaitForMultipleObjects(3, events, FALSE, TickWait(tickInterval)) == WAIT_OBJECT_0) {
             return 0;
         }
+        if (HerdResting) continue;
         if (!AwaitMainQueue(stopEvent)) return 0;
+        if (HerdResting) continue;
         const std::uint32_t changes = DesktopChanges;
         if (changes != desktopSeen) {
             desktopSeen = changes;
@@ -142,6 +153,30 @@ std::uint32_t Scurrik::Run() {
         }
         Tick();
     }
+}
+
+// One wait of a resting worker, with no time-out: it ends on a stop (false),
+// on the herd's wake, or on a startle. A creature struck while the herd is
+// paused plays its ending at once, as it would running, and then rests
+// unborn: the user's click is answered, and nobody hatches until the herd
+// goes on. A hidden herd's window is hidden here too, in case this worker's
+// last tick showed it (a hatching) after the main thread hid the herd.
+// A wait that fails waits out one period on the stop event alone, so that a
+// broken handle costs no busy loop.
+bool Scurrik::Rest() {
+    if (HerdHidden && IsWindowVisible(window)) {
+        SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                     SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+    }
+    const HANDLE events[3] = {stopEvent, HerdWakeEvent, startleEvent};
+    const DWORD woke = WaitForMultipleObjects(3, events, FALSE, INFINITE);
+    if (woke == WAIT_OBJECT_0) return false;
+    if (woke == WAIT_OBJECT_0 + 2) {
+        if (state == ScurrikState::Stricken) Tick();
+        return true;
+    }
+    if (woke == WAIT_FAILED) return WaitForSingleObject(stopEvent, TickWait(tickInterval)) != WAIT_OBJECT_0;
+    return true;
 }
 
 // Never on the main thread while the worker runs: the worker may be waiting

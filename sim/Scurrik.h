@@ -50,6 +50,7 @@ struct Scurrik {
     void StopThread();
     void RequestStop();
     std::uint32_t Run();
+    bool Rest();
 
     // Life cycle.
     void Tick();
@@ -97,8 +98,8 @@ struct Scurrik {
     Relaxed<std::int32_t> ticksPerMinute;// worker
     Relaxed<std::int32_t> hungry;        // worker
     Relaxed<std::uint32_t> lifetime;     // worker, ms
-    Relaxed<std::uint32_t> birthTick;    // worker, ms
-    Relaxed<std::uint32_t> age;          // worker, ms
+    Relaxed<std::uint32_t> birthTick;    // worker, ms of herd time (HerdNow)
+    Relaxed<std::uint32_t> age;          // worker, ms of herd time
     Relaxed<std::uint32_t> tickCount;    // worker; read by the paint (frame bit)
     Relaxed<std::int32_t> frame;         // worker; read by the paint
     Relaxed<std::uint32_t> tickInterval; // Start, worker

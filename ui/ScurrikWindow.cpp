@@ -5,6 +5,7 @@
 #include "app/Shell.h"
 #include "platform/Random.h"
 #include "sim/CoverClip.h"
+#include "sim/Resting.h"
 #include "sim/Scurrik.h"
 #include "sim/World.h"
 #include "ui/GuestWindow.h"
@@ -65,6 +66,9 @@ bool OnLButtonDown(Scurrik& record) {
     while (IsAlive(seen) && !record.state.CompareExchange(seen, ScurrikState::Stricken)) {
         seen = record.state;
     }
+    // A resting worker has no next tick: the startle wakes it to play the
+    // ending now.
+    if (IsAlive(seen) && HerdResting) SetEvent(record.startleEvent);
     if (Closing() || GetKeyState(VK_LBUTTON) >= 0) return false;
     SetCapture(record.window);
     Sleep(300);

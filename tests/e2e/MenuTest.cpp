@@ -27,7 +27,7 @@ namespace {
 using namespace e2e;
 
 enum class Layout { Tray, Fallback };
-enum class Item { Settings, About, Move, Size, Minimize, Maximize, Close, AboutWine };
+enum class Item { Settings, About, Pause, Hide, Move, Size, Minimize, Maximize, Close, AboutWine };
 enum class Means { Mouse, AccessKey, Arrows };
 
 const char* Name(Layout layout) {
@@ -47,10 +47,10 @@ const char* Name(Means means) {
 std::vector<Item> ExpectedItems(Layout layout) {
     std::vector<Item> items;
     if (layout == Layout::Tray) {
-        items = {Item::Settings, Item::About, Item::Close};
+        items = {Item::Settings, Item::About, Item::Pause, Item::Hide, Item::Close};
     } else {
-        items = {Item::Settings, Item::About, Item::Move, Item::Size,
-                 Item::Minimize, Item::Maximize, Item::Close};
+        items = {Item::Settings, Item::About, Item::Pause, Item::Hide, Item::Move,
+                 Item::Size, Item::Minimize, Item::Maximize, Item::Close};
     }
     // Wine's system menu ends with an item of its own.
     if (UnderWine()) items.push_back(Item::AboutWine);
@@ -69,6 +69,8 @@ WORD AccessKey(Item item) {
     switch (item) {
     case Item::Settings: return 'S';  // 设置(&S)
     case Item::About: return 'A';     // 关于(&A)
+    case Item::Pause: return 'P';     // 暂停(&P)
+    case Item::Hide: return 'H';      // 隐藏一小时(&H)
     case Item::Close: return 'C';
     default: return 0;
     }

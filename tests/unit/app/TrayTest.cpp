@@ -39,15 +39,17 @@ int Count(const std::vector<UINT>& items, int id) {
     return n;
 }
 
-// Settings and About first, Close kept, each once; none of the commands that
-// would restore, move, size, minimise or maximise a hidden window.
+// Settings, About, Pause and Hide first, Close kept, each once; none of the
+// commands that would restore, move, size, minimise or maximise a hidden
+// window.
 void ExpectTrayLayout() {
     const std::vector<UINT> items = MenuItems();
-    ASSERT_GE(items.size(), 2u);
+    ASSERT_GE(items.size(), 4u);
     EXPECT_EQ(static_cast<UINT>(IDM_SETTINGS), items[0]);
     EXPECT_EQ(static_cast<UINT>(IDM_ABOUT), items[1]);
-    EXPECT_EQ(1, Count(items, IDM_SETTINGS));
-    EXPECT_EQ(1, Count(items, IDM_ABOUT));
+    EXPECT_EQ(static_cast<UINT>(IDM_PAUSE), items[2]);
+    EXPECT_EQ(static_cast<UINT>(IDM_HIDE), items[3]);
+    for (int id : {IDM_SETTINGS, IDM_ABOUT, IDM_PAUSE, IDM_HIDE}) EXPECT_EQ(1, Count(items, id)) << id;
     EXPECT_EQ(1, Count(items, SC_CLOSE));
     for (int gone : {SC_RESTORE, SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE}) {
         EXPECT_EQ(0, Count(items, gone)) << "command " << gone;
@@ -75,6 +77,8 @@ TEST(TrayIcon, ThroughAShellThatStartsLateAndOneThatRestarts) {
     EXPECT_EQ(0, Count(items, SC_RESTORE)) << "the fall-back window never restores";
     EXPECT_EQ(1, Count(items, SC_MOVE)) << "the fall-back window may be moved";
     EXPECT_EQ(1, Count(items, IDM_SETTINGS));
+    EXPECT_EQ(1, Count(items, IDM_PAUSE));
+    EXPECT_EQ(1, Count(items, IDM_HIDE));
 
     shell.Accept(true);
     ASSERT_TRUE(PumpUntil([] { return IconShown(); })) << "a retry adds the icon";

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/HideHotkey.h"
+#include "app/Shell.h"
 #include "settings/Settings.h"
 #include "settings/StopSurplus.h"
 #include "sim/Scurrik.h"
@@ -227,6 +229,13 @@ DWORD RunChildTests(const wchar_t* filter) {
     GetTempFileNameW(folder, L"gtc", 0, report);
     std::wstring commandLine = L"\"" + std::wstring(path) + L"\" --gtest_filter=" + filter +
                                L" \"--gtest_output=xml:" + report + L"\"";
+    // A dialog's OK here has registered the hide hotkey for this process; the
+    // child's OK would find the key taken and say so in a message box that
+    // nobody closes. The key goes for the child's run.
+    const std::uint32_t hotkey = settings.HideHotkey;
+    settings.HideHotkey = 0;
+    if (MainWindow) ApplyHideHotkey(MainWindow);
+    settings.HideHotkey = hotkey;
     SetEnvironmentVariableW(L"SCURRIK_CHILD_TEST", L"1");
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
