@@ -213,16 +213,17 @@ int RunProgram(HINSTANCE instance, StartRequest request) {
     }
     if (!RegisterWindowClasses(instance)) return 0;
     LoadSettings();
+    // Before the windows: the egg and the bread show as they are created,
+    // and a window that shows before the loop can paint it stays a blank
+    // square on the desktop (and lets clicks through) for as long as the
+    // loading would take; under load that was long enough to be seen.
+    LoadSprites(Instance);
     if (!CreateAppWindows(guard)) return 0;
     // A key held by another program leaves the program without one; the
     // settings dialog says so when the user chooses it.
     ApplyHideHotkey(MainWindow);
 
     if (!settings.HideIcon) ShowTray();
-    // The creatures' sprites are drawn only once the loop serves the first
-    // paint; loaded here, the windows and the icon are there some 50 ms
-    // sooner (the props carry their own art).
-    LoadSprites(Instance);
     SetPriorityClass(GetCurrentProcess(), IDLE_PRIORITY_CLASS);
     RunMessageLoop();
     // A loop that ended other than by the orderly shutdown (a quit message

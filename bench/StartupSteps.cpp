@@ -3,13 +3,14 @@
 // the time from launch to "every window exists" can be split up. A variant
 // makes one step the other way, to show what that step would cost then.
 //
-//   StartupSteps.exe [program|class-icons|plain-windows]
+//   StartupSteps.exe [program|sprites-last|class-icons|plain-windows]
 //
-// "program" registers the classes with their small icon given, as the
-// program does, and loads the sprites after the tray icon, as the program
-// does; "class-icons" registers them with the class icon only, so that the
-// system makes a small one per class, and loads the sprites before the
-// windows (the program's start-up before the two were changed);
+// "program" registers the classes with their small icon given and loads the
+// sprites before the windows, as the program does; "sprites-last" loads them
+// after the tray icon instead (sooner windows, but props that cannot paint
+// until the loading is done); "class-icons" registers them with the class
+// icon only, so that the system makes a small one per class (the program's
+// start-up before that change);
 // "plain-windows" creates the creature and prop windows without
 // WS_EX_LAYERED. Prints one line of "step_ms=..." pairs on the standard
 // output; windows_ms is the time from main() until every window exists.
@@ -99,7 +100,7 @@ DWORD WINAPI IdleWorker(void*) {
 int main(int argc, char** argv) {
     const char* variant = argc > 1 ? argv[1] : "program";
     const bool smallIcons = std::strcmp(variant, "class-icons") != 0;
-    const bool spritesFirst = !smallIcons;
+    const bool spritesFirst = std::strcmp(variant, "sprites-last") != 0;
     const bool layered = std::strcmp(variant, "plain-windows") != 0;
     Instance = GetModuleHandleA(nullptr);
     const double entered = SinceProcessCreation();

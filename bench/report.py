@@ -394,16 +394,16 @@ def steps_section(rows, out):
             ("threads_ms", "20 idle worker threads"),
             ("tray_ms", "tray icon"),
             ("windows_ms", "**main() until every window exists**")]
-    variants = ["program", "class-icons", "plain-windows"]
+    variants = ["program", "sprites-last", "class-icons", "plain-windows"]
     out.append("Where start-up's time goes: `bench/StartupSteps.exe` makes the calls of the "
                "program's start-up, in its order and number, and times each step inside the "
-               "process (the classes with their small icon given, the sprites loaded after the "
-               "tray icon); `class-icons` gives the classes their class icon only and loads the "
-               "sprites before the windows (start-up before those two changes), "
+               "process (the classes with their small icon given, the sprites loaded before the "
+               "windows); `sprites-last` loads the sprites after the tray icon; `class-icons` "
+               "gives the classes their class icon only (start-up before that change); "
                "`plain-windows` makes the popups without WS_EX_LAYERED. Median ms of "
                f"{sum(1 for r in steps if r.get('variant') == 'program')} runs each:\n")
-    out.append("| step | program | class-icons | plain-windows |")
-    out.append("|---|---|---|---|")
+    out.append("| step | program | sprites-last | class-icons | plain-windows |")
+    out.append("|---|---|---|---|---|")
     for key, label in keys:
         cells = []
         for variant in variants:

@@ -425,7 +425,7 @@ session_open timing
 probe timing startup "$rounds" | sed 's/^/startup /' >>"$raw"
 # Where start-up's time goes: its calls, step by step, and two variants.
 for ((i = 0; i < 5; ++i)); do
-  for variant in program class-icons plain-windows; do
+  for variant in program sprites-last class-icons plain-windows; do
     in_session timing wine "$bin/StartupSteps.exe" "$variant" 2>/dev/null </dev/null |
       tr -d '\r' >>"$raw"
   done
