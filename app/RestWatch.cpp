@@ -8,6 +8,7 @@
 
 #include "app/HerdRest.h"
 #include "platform/SystemLibrary.h"
+#include "platform/SystemVersion.h"
 
 namespace {
 
@@ -62,13 +63,8 @@ struct SessionInfoHead {
 
 // Windows 7 and Server 2008 R2 report the lock flag the other way round.
 bool LockFlagSwapped() {
-    OSVERSIONINFOEXW version = {};
-    version.dwOSVersionInfoSize = sizeof version;
-    version.dwMajorVersion = 6;
-    version.dwMinorVersion = 1;
-    const DWORDLONG mask =
-        VerSetConditionMask(VerSetConditionMask(0, VER_MAJORVERSION, VER_EQUAL), VER_MINORVERSION, VER_EQUAL);
-    return VerifyVersionInfoW(&version, VER_MAJORVERSION | VER_MINORVERSION, mask) != FALSE;
+    OSVERSIONINFOW version;
+    return ReadSystemVersion(version) && version.dwMajorVersion == 6 && version.dwMinorVersion == 1;
 }
 
 bool SystemSessionState(SessionState& state) {

@@ -2,27 +2,13 @@
 
 #include <windows.h>
 
+#include "platform/RegistryKey.h"
+
 Settings settings;
 
 const char SettingsKey[] = "Software\\Fennacre\\Scurrik\\Settings";
 
 namespace {
-
-// Closes a registry key that a function opened for itself, on every path.
-class KeyHolder {
-public:
-    KeyHolder() = default;
-    KeyHolder(const KeyHolder&) = delete;
-    KeyHolder& operator=(const KeyHolder&) = delete;
-    ~KeyHolder() {
-        if (key) RegCloseKey(key);
-    }
-    HKEY* Out() { return &key; }
-    HKEY Get() const { return key; }
-
-private:
-    HKEY key = nullptr;
-};
 
 char UpperAscii(unsigned char c) {
     return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "platform/RegistryKey.h"
+
 const wchar_t StartAtLogonValue[] = L"Scurrik";
 const wchar_t RunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 const wchar_t StartupApprovedRunKey[] =
@@ -12,22 +14,6 @@ namespace {
 // Room for a long path; a longer one is not ours to handle and reads as
 // "not this exe".
 constexpr DWORD PathRoom = 1024;
-
-// Closes a registry key that a function opened for itself, on every path.
-class KeyHolder {
-public:
-    KeyHolder() = default;
-    KeyHolder(const KeyHolder&) = delete;
-    KeyHolder& operator=(const KeyHolder&) = delete;
-    ~KeyHolder() {
-        if (key) RegCloseKey(key);
-    }
-    HKEY* Out() { return &key; }
-    HKEY Get() const { return key; }
-
-private:
-    HKEY key = nullptr;
-};
 
 // A path as the file system names it at full length: relative parts
 // resolved and 8.3 short names spelled out where the file exists.

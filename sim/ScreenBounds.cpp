@@ -1,7 +1,7 @@
 #include "sim/ScreenBounds.h"
 
 #include "platform/DesktopModel.h"
-#include "platform/SystemLibrary.h"
+#include "platform/SystemVersion.h"
 
 ScreenBounds* screenBounds = nullptr;
 
@@ -41,17 +41,9 @@ int MonitorsSupportedFor(DWORD platformId, DWORD majorVersion, DWORD minorVersio
     return 0;
 }
 
-// The version as the system itself has it, from ntdll (in every process, so
-// never loaded from elsewhere): GetVersionEx is deprecated, and answers no
-// newer a system than the program's manifest names.
-using RtlGetVersionFunction = LONG(WINAPI*)(OSVERSIONINFOW*);
-
 int MonitorsSupported() {
-    const auto getVersion =
-        LookUpEntry<RtlGetVersionFunction>(GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion");
-    OSVERSIONINFOW version = {};
-    version.dwOSVersionInfoSize = sizeof version;
-    if (!getVersion || getVersion(&version) != 0) return 0;
+    OSVERSIONINFOW version;
+    if (!ReadSystemVersion(version)) return 0;
     return MonitorsSupportedFor(version.dwPlatformId, version.dwMajorVersion,
                                 version.dwMinorVersion);
 }

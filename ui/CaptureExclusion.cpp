@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "platform/SystemLibrary.h"
+#include "platform/SystemVersion.h"
 #include "settings/Settings.h"
 #include "sim/Scurrik.h"
 #include "sim/World.h"
@@ -12,17 +13,10 @@ namespace {
 // The first build of Windows 10 version 2004.
 constexpr DWORD ExcludeFromCaptureBuild = 19041;
 
-using RtlGetVersionFunction = LONG(WINAPI*)(OSVERSIONINFOW*);
-
-// The system's own version: GetVersionEx answers what the program's
-// manifest claims to know of, not the system it runs on.
+// The system's own build, not what the program's manifest claims to know of.
 DWORD SystemBuild() {
-    const RtlGetVersionFunction query =
-        LookUpEntry<RtlGetVersionFunction>(GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion");
-    OSVERSIONINFOW version = {};
-    version.dwOSVersionInfoSize = sizeof version;
-    if (!query || query(&version) != 0) return 0;
-    if (version.dwMajorVersion < 10) return 0;
+    OSVERSIONINFOW version;
+    if (!ReadSystemVersion(version) || version.dwMajorVersion < 10) return 0;
     return version.dwBuildNumber;
 }
 
