@@ -6,10 +6,11 @@
 
 #include <windows.h>
 
+#include "app/MainWindowIds.h"
+
 // The main window's timer that looks at the monitors once a second: Wine
 // sends no WM_DISPLAYCHANGE for a change made outside it (xrandr), and a
 // session that reconnects may send none either.
-constexpr UINT_PTR DesktopWatchTimer = 3;
 constexpr UINT DesktopWatchPeriod = 1000;  // ms
 
 // Remembers the desktop as it is now and starts the look. Start-up, main

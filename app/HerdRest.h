@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "app/MainWindowIds.h"
+
 enum class RestReason : std::uint32_t {
     Locked = 1,
     Disconnected = 2,
@@ -36,7 +38,6 @@ void ToggleHide();
 // wall clock has passed the time the tip gave (the tick clock stands still
 // while the machine sleeps).
 constexpr std::uint32_t HideSpan = 3600000;  // ms
-constexpr UINT_PTR HideTimer = 5;
 constexpr UINT HideLookPeriod = 5000;  // ms
 void OnHideTimer();
 

@@ -215,7 +215,6 @@ LRESULT OnTrayCallback(HWND window, WPARAM wParam, LPARAM lParam) {
 // left with that window's process, and the hidden main window cannot take:
 // there the open menu's own window, which is shown, takes the focus, within
 // the program that already is the foreground.
-constexpr UINT_PTR MenuForegroundTimer = 5;
 constexpr UINT MenuForegroundPeriod = 50;  // ms
 
 BOOL CALLBACK FocusMenuWindow(HWND w, LPARAM) {
@@ -257,7 +256,6 @@ LRESULT OnShowMenu(HWND window, WPARAM wParam, LPARAM lParam) {
 
 // After a look at a (re)started shell, further announcements wait this long
 // and are then answered by one look. Main thread only.
-constexpr UINT_PTR ShellLookTimer = 4;
 constexpr std::uint32_t ShellLookHoldOff = 1000;  // ms
 bool shellLooked = false;
 std::uint32_t shellLookedAt = 0;  // TickNow of the last look

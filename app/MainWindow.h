@@ -3,10 +3,7 @@
 
 #include <windows.h>
 
-constexpr UINT TrayCallbackMsg = WM_USER;      // lParam is the mouse message
-constexpr UINT ShowMenuMsg = WM_USER + 1;      // show the menu at the cursor
-constexpr UINT OpenSettingsMsg = WM_USER + 2;  // from a second copy
-// WM_USER + 8 is the workers' mark (sim/MainQueue.h).
+#include "app/MainWindowIds.h"
 
 // The settings dialog is open; a second one is not opened. Main thread only.
 extern bool SettingsOpen;

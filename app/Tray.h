@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "app/MainWindowIds.h"
+
 extern bool TrayShown;     // ShowTray has run and RemoveTray has not since
 extern bool TrayAdded;     // the last ShowTray added the icon (else: fall-back)
 extern bool MenuPrepared;  // the system menu has been customised (once a run)
@@ -28,5 +30,4 @@ void OnShellRestarted();
 
 // The retry of a refused add while the shell is still starting (timer
 // RetryTrayTimer of the main window).
-constexpr UINT_PTR RetryTrayTimer = 2;
 void RetryTrayIcon();

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "app/MainWindowIds.h"
 #include "platform/Clock.h"
 #include "platform/Relaxed.h"
 

@@ -9,8 +9,8 @@
 
 #include <windows.h>
 
-// The main window's message for a mark; wParam is the mark's number.
-constexpr UINT MainQueueMarkMsg = WM_USER + 8;
+// The main window's message for a mark is MainQueueMarkMsg (app/MainWindowIds.h);
+// wParam is the mark's number.
 
 // Marks go to this window; set once during start-up, before the first worker
 // starts. Until then, and after a null window, no worker holds.

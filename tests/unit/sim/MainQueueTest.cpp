@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/MainWindowIds.h"
 #include "platform/Clock.h"
 #include "sim/MainQueue.h"
 

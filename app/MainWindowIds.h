@@ -1,0 +1,20 @@
+// The numbers of the hidden main window: its timers and its private
+// messages, in one list so that no two pieces of the program take the same
+// one. Each line says who sets or sends it and who handles it; every timer
+// is dispatched by the main window's OnTimer, every message by MainWndProc.
+#pragma once
+
+#include <windows.h>
+
+// Timers of the main window (SetTimer/KillTimer on MainWindow).
+constexpr UINT_PTR RetryTrayTimer = 2;       // Tray: retries a refused add while the shell starts
+constexpr UINT_PTR DesktopWatchTimer = 3;    // DesktopChange: the once-a-second look at the desktop
+constexpr UINT_PTR ShellLookTimer = 4;       // MainWindow: the look a burst of TaskbarCreated owes
+constexpr UINT_PTR HideTimer = 5;            // HerdRest: ends a hide for an hour
+constexpr UINT_PTR MenuForegroundTimer = 6;  // MainWindow: keeps the open tray menu in front
+
+// Private messages of the main window.
+constexpr UINT TrayCallbackMsg = WM_USER;      // the shell: the tray icon's callback; lParam is the mouse message
+constexpr UINT ShowMenuMsg = WM_USER + 1;      // MainWindow to itself: show the menu at the cursor
+constexpr UINT OpenSettingsMsg = WM_USER + 2;  // a second copy: open the settings dialog
+constexpr UINT MainQueueMarkMsg = WM_USER + 8; // the workers (MainQueue): every message posted before it has been handled
