@@ -280,7 +280,7 @@ INT_PTR OnMoveLoop(bool entering) {
 
 // About to move to a monitor of another scale: the size of the layout there.
 INT_PTR OnGetDpiScaledSize(WPARAM wParam, LPARAM lParam) {
-    return DialogSizeForDpi(SettingsDialog, LOWORD(wParam), reinterpret_cast<SIZE*>(lParam)) ? TRUE : FALSE;
+    return AnswerDpiScaledSize(SettingsDialog, wParam, lParam);
 }
 
 // The controls are gone: the font of the scale goes with the layout.
