@@ -190,9 +190,11 @@ std::uint32_t ReadHotkey() {
     return (hotkey & 0xFFu) ? hotkey : 0u;
 }
 
-// Registered anew on every OK; a key that another program holds is said,
-// and the program runs on without it.
-void ApplyHotkey() {
+// Registered anew only when the user chose another key: a key that another
+// program holds is said then, and the program runs on without it (an OK
+// that changed only the count says nothing of a key held since start-up).
+void ApplyHotkey(std::uint32_t previous) {
+    if (settings.HideHotkey == previous) return;
     if (!ApplyHideHotkey(MainWindow)) {
         MessageBoxW(SettingsDialog, HotkeyTakenText, HotkeyCaption, MB_OK | MB_ICONINFORMATION);
     }
@@ -209,6 +211,7 @@ void AcceptSettings() {
     for (const CheckBox& box : checkBoxes) {
         box.setting = IsDlgButtonChecked(SettingsDialog, box.id) == BST_CHECKED ? 1u : 0u;
     }
+    const std::uint32_t previousHotkey = settings.HideHotkey;
     settings.HideHotkey = ReadHotkey();
     // A disabled box (no capture exclusion on this system) keeps the stored
     // choice for a system that has it.
@@ -228,7 +231,7 @@ void AcceptSettings() {
         MessageBoxW(SettingsDialog, CaptureFailedText, CaptureCaption, MB_OK | MB_ICONWARNING);
     }
     ApplyStartAtLogon();
-    ApplyHotkey();
+    ApplyHotkey(previousHotkey);
     EndDialog(SettingsDialog, 1);
 }
 

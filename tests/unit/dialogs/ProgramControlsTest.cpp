@@ -16,6 +16,8 @@
 
 #include "DialogTestSupport.h"
 #include "SettingsFixture.h"
+#include "app/HideHotkey.h"
+#include "app/Shell.h"
 #include "res/resource.h"
 #include "settings/Settings.h"
 #include "settings/SettingsDialog.h"
@@ -178,6 +180,42 @@ TEST_F(ProgramControls, TheHotkeyControlShowsTheKeyAndOkStoresTheOneChosen) {
     SendMessageW(dialog.Item(IDC_HOTKEY), HKM_SETHOTKEY, 0x0441, 0);
     dialog.Click(IDCANCEL);
     EXPECT_EQ(0x0348u, settings.HideHotkey);
+}
+
+// The key is registered again, and a key that another program holds is
+// said, only when the user chose another key: an OK that leaves the key
+// alone says nothing of a key held since the start.
+TEST_F(ProgramControls, OnlyAChangedHotkeyIsRegisteredAndATakenOneSaid) {
+    const HWND other = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, other);
+    ASSERT_TRUE(RegisterHotKey(other, 1, MOD_CONTROL, VK_F11));
+    const WORD heldElsewhere = MAKEWORD(VK_F11, HOTKEYF_CONTROL);
+    const WORD free = MAKEWORD(VK_F12, HOTKEYF_CONTROL);
+    settings.HideHotkey = heldElsewhere;
+    BoxAnswerer answerer(HotkeyCaption);
+    {
+        ModelessDialog dialog(L"CONFIGBOX", SettingsDialogProc);
+        dialog.Click(IDOK);
+        EXPECT_EQ(0, answerer.Boxes()) << "the key left as it was";
+    }
+    {
+        ModelessDialog dialog(L"CONFIGBOX", SettingsDialogProc);
+        SendMessageW(dialog.Item(IDC_HOTKEY), HKM_SETHOTKEY, free, 0);
+        dialog.Click(IDOK);
+        EXPECT_EQ(0, answerer.Boxes());
+        EXPECT_FALSE(RegisterHotKey(other, 2, MOD_CONTROL, VK_F12)) << "the program holds the new key";
+        UnregisterHotKey(other, 2);
+    }
+    {
+        ModelessDialog dialog(L"CONFIGBOX", SettingsDialogProc);
+        SendMessageW(dialog.Item(IDC_HOTKEY), HKM_SETHOTKEY, heldElsewhere, 0);
+        dialog.Click(IDOK);
+        EXPECT_EQ(1, answerer.Boxes()) << "a key held elsewhere, chosen";
+    }
+    UnregisterHotKey(other, 1);
+    DestroyWindow(other);
+    settings.HideHotkey = 0;
+    ApplyHideHotkey(MainWindow);
 }
 
 // A key that would take a letter from every program the user types into
