@@ -354,13 +354,14 @@ UINT TaskbarCreatedMsg() {
 }
 
 // The session was locked, unlocked, disconnected or connected again (or
-// another program says so): its state is asked afresh.
+// another program says so): its state is asked afresh, the notice's code a
+// hint where the system cannot say.
 LRESULT OnSessionNotice(HWND window, WPARAM wParam, LPARAM lParam) {
-    OnSessionChange();
+    OnSessionChange(wParam);
     return Default(window, WM_WTSSESSION_CHANGE, wParam, lParam);
 }
 
-// Sleep, resume and the console display's state; every request is granted.
+// Sleep, resume and the display's state; every request is granted.
 LRESULT OnPowerNotice(WPARAM wParam, LPARAM lParam) {
     OnPowerBroadcast(wParam, lParam);
     return TRUE;
@@ -371,6 +372,12 @@ LRESULT OnPowerNotice(WPARAM wParam, LPARAM lParam) {
 LRESULT OnHotkey(HWND window, WPARAM wParam, LPARAM lParam) {
     if (IsHideHotkey(wParam)) ToggleHide();
     return Default(window, WM_HOTKEY, wParam, lParam);
+}
+
+// The terminal services have started since a session registration failed.
+LRESULT OnSessionServicesReadyMsg() {
+    OnSessionServicesReady();
+    return Handled;
 }
 
 // A worker's mark: every message posted before it has been handled.
@@ -399,6 +406,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case OpenSettingsMsg: return OnOpenSettings(window, wParam, lParam);
     case WM_TIMER: return OnTimer(window, wParam, lParam);
     case MainQueueMarkMsg: return OnMainQueueMark(wParam);
+    case SessionServicesReadyMsg: return OnSessionServicesReadyMsg();
     case WM_DISPLAYCHANGE: return OnDisplayChange(window, wParam, lParam);
     case WM_SETTINGCHANGE: return OnSettingChange(window, wParam, lParam);
     case WM_DPICHANGED: return OnDpiChanged(window, wParam, lParam);
