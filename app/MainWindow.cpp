@@ -24,6 +24,7 @@
 #include "sim/MainQueue.h"
 #include "sim/RaisedDesktop.h"
 #include "sim/Scurrik.h"
+#include "ui/CaptureExclusion.h"
 #include "ui/GuestWindow.h"
 
 bool SettingsOpen = false;
@@ -50,6 +51,9 @@ void RunAboutBox() {
 // of the shutdown allows; a WM_DESTROY at any other moment was posted from
 // elsewhere and ends nothing. Main thread only.
 bool destroying = false;
+
+// The start-up's refusal of the capture exclusion has been told. Main thread.
+bool captureRefusalSaid = false;
 
 // The tray's menu has been asked for and has not closed yet: a request in
 // the meantime is the same click's. Main thread only.
@@ -380,6 +384,16 @@ LRESULT OnSessionServicesReadyMsg() {
     return Handled;
 }
 
+// The start-up found the capture exclusion refused: said once, as the loop
+// runs; another program's message, or a second one, says nothing.
+LRESULT OnCaptureRefused() {
+    if (CaptureExclusionRefused() && !captureRefusalSaid) {
+        captureRefusalSaid = true;
+        SayCaptureRefused(nullptr);
+    }
+    return Handled;
+}
+
 // A worker's mark: every message posted before it has been handled.
 LRESULT OnMainQueueMark(WPARAM mark) {
     MainQueueReached(mark);
@@ -407,6 +421,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_TIMER: return OnTimer(window, wParam, lParam);
     case MainQueueMarkMsg: return OnMainQueueMark(wParam);
     case SessionServicesReadyMsg: return OnSessionServicesReadyMsg();
+    case CaptureRefusedMsg: return OnCaptureRefused();
     case WM_DISPLAYCHANGE: return OnDisplayChange(window, wParam, lParam);
     case WM_SETTINGCHANGE: return OnSettingChange(window, wParam, lParam);
     case WM_DPICHANGED: return OnDpiChanged(window, wParam, lParam);

@@ -19,3 +19,4 @@ constexpr UINT ShowMenuMsg = WM_USER + 1;      // MainWindow to itself: show the
 constexpr UINT OpenSettingsMsg = WM_USER + 2;  // a second copy: open the settings dialog
 constexpr UINT MainQueueMarkMsg = WM_USER + 8; // the workers (MainQueue): every message posted before it has been handled
 constexpr UINT SessionServicesReadyMsg = WM_USER + 9;  // RestWatch's wait on a pool thread: the terminal services are ready
+constexpr UINT CaptureRefusedMsg = WM_USER + 10;       // start-up to the loop: the system refused the capture exclusion
