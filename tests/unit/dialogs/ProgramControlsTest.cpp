@@ -435,9 +435,15 @@ DisplayAffinitySetter StartOffered() {
     return &RecordStartAffinity;
 }
 
-// Ends the program as a close request does, once its loop runs.
+// What the test waits for before it closes the program; null for nothing.
+bool (*closeWhen)() = nullptr;
+DWORD startedAt = 0;
+
+// Ends the program as a close request does, once its loop runs and what the
+// test waits for has happened (within a liveness bound).
 VOID CALLBACK CloseOnceRunning(HWND, UINT, UINT_PTR, DWORD) {
-    if (MainWindow) PostMessageW(MainWindow, WM_CLOSE, 0, 0);
+    const bool waited = !closeWhen || closeWhen() || GetTickCount() - startedAt > 30000;
+    if (MainWindow && waited) PostMessageW(MainWindow, WM_CLOSE, 0, 0);
 }
 
 // The settings of a user who ticked the box, with one creature and no tray
@@ -451,6 +457,7 @@ void StartAndClose() {
     settings.NumberOfScurrik = 1;
     SaveSettings();
     SetCaptureExclusionSource(&StartOffered);
+    startedAt = GetTickCount();
     const UINT_PTR timer = SetTimer(nullptr, 0, 300, CloseOnceRunning);
     EXPECT_EQ(0, RunProgram(GetModuleHandleW(nullptr), StartRequest::Run));
     KillTimer(nullptr, timer);
@@ -474,8 +481,13 @@ TEST(CaptureAtStart, EveryHerdWindowIsLeftOutBeforeItShows) {
 TEST(CaptureAtStart, ARefusalTurnsTheChoiceOffAndIsSaidOnce) {
     if (!IsChildTestRun()) GTEST_SKIP() << "runs in a child process of its own";
     refuseAtStart = true;
+    static BoxAnswerer* answering = nullptr;
     BoxAnswerer answerer(CaptureCaption);
+    answering = &answerer;
+    // Closed only once the box has been answered, however late the answer.
+    closeWhen = [] { return answering->Boxes() > 0; };
     StartAndClose();
+    closeWhen = nullptr;
     EXPECT_EQ(1, answerer.Boxes());
     std::string saved;
     EXPECT_TRUE(ReadText("HideFromCapture", &saved));
