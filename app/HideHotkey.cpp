@@ -9,6 +9,9 @@ namespace {
 // The program's only hotkey; WM_HOTKEY with any other id is not ours.
 constexpr int HideHotkeyId = 1;
 
+// Main thread only; a test sets it before it registers.
+HotkeyRegistrar registrar = &RegisterHotKey;
+
 // The hotkey control's modifier flags as RegisterHotKey's. HOTKEYF_EXT
 // marks an extended key, which the virtual key already tells apart; held
 // down, the key repeats nothing.
@@ -31,11 +34,15 @@ bool ApplyHideHotkey(HWND mainWindow) {
     const UINT key = hotkey & 0xFFu;
     if (key == 0) return true;
     const UINT modifiers = Modifiers((hotkey >> 8) & 0xFFu);
-    if (RegisterHotKey(mainWindow, HideHotkeyId, modifiers, key)) return true;
+    if (registrar(mainWindow, HideHotkeyId, modifiers, key)) return true;
     if (GetLastError() == ERROR_HOTKEY_ALREADY_REGISTERED) return false;
-    return RegisterHotKey(mainWindow, HideHotkeyId, modifiers & ~static_cast<UINT>(MOD_NOREPEAT), key) != FALSE;
+    return registrar(mainWindow, HideHotkeyId, modifiers & ~static_cast<UINT>(MOD_NOREPEAT), key) != FALSE;
 }
 
 bool IsHideHotkey(WPARAM id) {
     return id == HideHotkeyId;
+}
+
+void SetHotkeyRegistrar(HotkeyRegistrar replacement) {
+    registrar = replacement ? replacement : &RegisterHotKey;
 }

@@ -12,3 +12,8 @@ bool ApplyHideHotkey(HWND mainWindow);
 
 // Whether a WM_HOTKEY's id is the hide hotkey's.
 bool IsHideHotkey(WPARAM id);
+
+// RegisterHotKey, or a test's stand-in that sees the modifiers asked for
+// (Wine shows no key repeat of a held chord); null puts the system's back.
+using HotkeyRegistrar = BOOL(WINAPI*)(HWND, int, UINT, UINT);
+void SetHotkeyRegistrar(HotkeyRegistrar registrar);

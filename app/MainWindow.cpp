@@ -24,6 +24,7 @@
 #include "sim/MainQueue.h"
 #include "sim/RaisedDesktop.h"
 #include "sim/Scurrik.h"
+#include "ui/CaptureExclusion.h"
 #include "ui/GuestWindow.h"
 
 bool SettingsOpen = false;
@@ -50,6 +51,9 @@ void RunAboutBox() {
 // of the shutdown allows; a WM_DESTROY at any other moment was posted from
 // elsewhere and ends nothing. Main thread only.
 bool destroying = false;
+
+// The start-up's refusal of the capture exclusion has been told. Main thread.
+bool captureRefusalSaid = false;
 
 // The tray's menu has been asked for and has not closed yet: a request in
 // the meantime is the same click's. Main thread only.
@@ -354,13 +358,14 @@ UINT TaskbarCreatedMsg() {
 }
 
 // The session was locked, unlocked, disconnected or connected again (or
-// another program says so): its state is asked afresh.
+// another program says so): its state is asked afresh, the notice's code a
+// hint where the system cannot say.
 LRESULT OnSessionNotice(HWND window, WPARAM wParam, LPARAM lParam) {
-    OnSessionChange();
+    OnSessionChange(wParam);
     return Default(window, WM_WTSSESSION_CHANGE, wParam, lParam);
 }
 
-// Sleep, resume and the console display's state; every request is granted.
+// Sleep, resume and the display's state; every request is granted.
 LRESULT OnPowerNotice(WPARAM wParam, LPARAM lParam) {
     OnPowerBroadcast(wParam, lParam);
     return TRUE;
@@ -371,6 +376,22 @@ LRESULT OnPowerNotice(WPARAM wParam, LPARAM lParam) {
 LRESULT OnHotkey(HWND window, WPARAM wParam, LPARAM lParam) {
     if (IsHideHotkey(wParam)) ToggleHide();
     return Default(window, WM_HOTKEY, wParam, lParam);
+}
+
+// The terminal services have started since a session registration failed.
+LRESULT OnSessionServicesReadyMsg() {
+    OnSessionServicesReady();
+    return Handled;
+}
+
+// The start-up found the capture exclusion refused: said once, as the loop
+// runs; another program's message, or a second one, says nothing.
+LRESULT OnCaptureRefused() {
+    if (CaptureExclusionRefused() && !captureRefusalSaid) {
+        captureRefusalSaid = true;
+        SayCaptureRefused(nullptr);
+    }
+    return Handled;
 }
 
 // A worker's mark: every message posted before it has been handled.
@@ -399,6 +420,8 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case OpenSettingsMsg: return OnOpenSettings(window, wParam, lParam);
     case WM_TIMER: return OnTimer(window, wParam, lParam);
     case MainQueueMarkMsg: return OnMainQueueMark(wParam);
+    case SessionServicesReadyMsg: return OnSessionServicesReadyMsg();
+    case CaptureRefusedMsg: return OnCaptureRefused();
     case WM_DISPLAYCHANGE: return OnDisplayChange(window, wParam, lParam);
     case WM_SETTINGCHANGE: return OnSettingChange(window, wParam, lParam);
     case WM_DPICHANGED: return OnDpiChanged(window, wParam, lParam);

@@ -14,38 +14,52 @@ namespace {
 
 // The terminal services' functions, from wtsapi32 loaded out of the system
 // folder at start-up; null where it is missing.
-using RegisterSession = BOOL(WINAPI*)(HWND, DWORD);
-using UnregisterSession = BOOL(WINAPI*)(HWND);
 using QuerySession = BOOL(WINAPI*)(HANDLE, DWORD, int, LPWSTR*, DWORD*);
 using FreeMemory = void(WINAPI*)(void*);
 
 struct SessionLibrary {
     HMODULE module = nullptr;
-    RegisterSession registerNotification = nullptr;
-    UnregisterSession unregisterNotification = nullptr;
     QuerySession query = nullptr;
     FreeMemory freeMemory = nullptr;
 };
 
-// Main thread only, as is all of this file's state.
+// Main thread only, as is all of this file's state; the wait's callback on
+// a pool thread touches none of it.
 SessionLibrary wts;
+RestSystem systemCalls = {};        // the system's, looked up at the first start
+bool systemCallsLooked = false;
+const RestSystem* fakeCalls = nullptr;  // a test's
+RestSystem calls = {};              // what the watch uses between start and stop
 HWND watched = nullptr;  // the main window, between start and stop
 bool sessionRegistered = false;
-int registerTriesLeft = 0;  // the service may start after the program
+HANDLE servicesReady = nullptr;     // Global\TermSrvReadyEvent, while waited on
+HANDLE servicesReadyWait = nullptr; // the pool's wait on it
 HPOWERNOTIFY displayNotification = nullptr;
+HPOWERNOTIFY suspendResumeNotification = nullptr;
+int looksAfterNotice = 0;      // desktop looks that still ask the session's state
 DWORD asleepSince = 0;         // GetTickCount of the sleep notice
 DWORD inputWhenDisplayWent = 0;  // the last input's time when the display went off
 
-// Where the terminal services are still starting (a start at log-on) a
-// registration fails for a while; the desktop look tries again for a minute.
-constexpr int RegisterTries = 60;
+// The system may record a lock a moment after its notice: the state is
+// asked at this many desktop looks (one a second) after any notice.
+constexpr int LooksAfterNotice = 5;
 
 // A machine that still runs this long after its notice of sleep did not go
 // to sleep (or woke without saying so): GetTickCount counts the sleep too.
 constexpr DWORD AsleepAtMost = 10000;  // ms
 
-// The console display's state: 0 off, 1 on, 2 dimmed.
+// The console display's state, and (Windows 8) that of the display of the
+// program's own session, which in a remote session is not the console's:
+// 0 off, 1 on, 2 dimmed, both.
 const GUID ConsoleDisplayState = {0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x47}};
+const GUID SessionDisplayStatus = {0x2b84c20e, 0xad23, 0x4ddf, {0x93, 0xdb, 0x05, 0xff, 0xbd, 0x7e, 0xfc, 0xa5}};
+
+// The display state followed: the one registered for, the console's before.
+const GUID* displaySetting = &ConsoleDisplayState;
+
+// The terminal services set this event once every service that the session
+// registration needs has started (WTSRegisterSessionNotification's remarks).
+const wchar_t ServicesReadyEvent[] = L"Global\\TermSrvReadyEvent";
 
 // The head of WTSINFOEXW at level 1, which the SDK headers here lack: a
 // level, then (at 8, as its 64-bit members align it) the session's id,
@@ -60,6 +74,34 @@ struct SessionInfoHead {
     LONG connectState;
     LONG sessionFlags;
 };
+
+bool Windows8OrLater() {
+    OSVERSIONINFOW version;
+    return ReadSystemVersion(version) &&
+           (version.dwMajorVersion > 6 || (version.dwMajorVersion == 6 && version.dwMinorVersion >= 2));
+}
+
+// wtsapi32 and user32's entry points of Windows 8, looked up once.
+const RestSystem& SystemCalls() {
+    if (!systemCallsLooked) {
+        systemCallsLooked = true;
+        wts.module = LoadSystemLibrary(L"wtsapi32.dll");
+        wts.query = LookUpEntry<QuerySession>(wts.module, "WTSQuerySessionInformationW");
+        wts.freeMemory = LookUpEntry<FreeMemory>(wts.module, "WTSFreeMemory");
+        systemCalls.registerSession =
+            LookUpEntry<decltype(systemCalls.registerSession)>(wts.module, "WTSRegisterSessionNotification");
+        systemCalls.unregisterSession =
+            LookUpEntry<decltype(systemCalls.unregisterSession)>(wts.module, "WTSUnRegisterSessionNotification");
+        // user32 is loaded already, as every window of the program needs it.
+        const HMODULE user32 = GetModuleHandleW(L"user32.dll");
+        systemCalls.registerSuspendResume = LookUpEntry<decltype(systemCalls.registerSuspendResume)>(
+            user32, "RegisterSuspendResumeNotification");
+        systemCalls.unregisterSuspendResume = LookUpEntry<decltype(systemCalls.unregisterSuspendResume)>(
+            user32, "UnregisterSuspendResumeNotification");
+        systemCalls.sessionDisplay = Windows8OrLater();
+    }
+    return systemCalls;
+}
 
 // Windows 7 and Server 2008 R2 report the lock flag the other way round.
 bool LockFlagSwapped() {
@@ -78,7 +120,9 @@ bool SystemSessionState(SessionState& state) {
     if (buffer && bytes >= sizeof(SessionInfoHead)) {
         const SessionInfoHead& info = *reinterpret_cast<const SessionInfoHead*>(buffer);
         const LONG lockedFlag = LockFlagSwapped() ? SessionUnlocked : SessionLocked;
-        if (info.level == 1) {
+        // WTS_SESSIONSTATE_UNKNOWN (or any other flag) tells nothing.
+        const bool lockKnown = info.sessionFlags == SessionLocked || info.sessionFlags == SessionUnlocked;
+        if (info.level == 1 && lockKnown) {
             state.locked = info.sessionFlags == lockedFlag;
             state.disconnected = info.connectState == Disconnected;
             known = true;
@@ -91,18 +135,65 @@ bool SystemSessionState(SessionState& state) {
 // Written by tests on the main thread.
 SessionStateQuery sessionQuery = &SystemSessionState;
 
-void TakeSessionState() {
+// The system's state where it can say; where it cannot, the notice's code
+// stands for it (the system sent the notice for a reason), and no code
+// leaves the reasons as they were.
+void TakeSessionState(WPARAM hint) {
     SessionState state = {false, false};
-    if (!sessionQuery(state)) state = {false, false};
-    SetRestReason(RestReason::Locked, state.locked);
-    SetRestReason(RestReason::Disconnected, state.disconnected);
+    if (sessionQuery(state)) {
+        SetRestReason(RestReason::Locked, state.locked);
+        SetRestReason(RestReason::Disconnected, state.disconnected);
+        return;
+    }
+    switch (hint) {
+    case WTS_SESSION_LOCK: SetRestReason(RestReason::Locked, true); break;
+    case WTS_SESSION_UNLOCK: SetRestReason(RestReason::Locked, false); break;
+    case WTS_CONSOLE_DISCONNECT:
+    case WTS_REMOTE_DISCONNECT: SetRestReason(RestReason::Disconnected, true); break;
+    case WTS_CONSOLE_CONNECT:
+    case WTS_REMOTE_CONNECT: SetRestReason(RestReason::Disconnected, false); break;
+    default: break;
+    }
 }
 
+// On a pool thread: only tells the main window, which the context names.
+VOID CALLBACK ServicesReady(void* mainWindow, BOOLEAN) {
+    PostMessageW(static_cast<HWND>(mainWindow), SessionServicesReadyMsg, 0, 0);
+}
+
+// Once a start, where the first registration failed and the event exists:
+// the pool waits for it, so that the main thread never blocks on it. An
+// event that is set while the registration still fails leaves the retries
+// to the desktop look.
+void WaitForServicesReady() {
+    if (servicesReady || !watched) return;
+    servicesReady = OpenEventW(SYNCHRONIZE, FALSE, ServicesReadyEvent);
+    if (!servicesReady) return;
+    if (!RegisterWaitForSingleObject(&servicesReadyWait, servicesReady, ServicesReady, watched, INFINITE,
+                                     WT_EXECUTEONLYONCE)) {
+        servicesReadyWait = nullptr;
+    }
+}
+
+// Blocks until a callback under way has returned, which only posts.
+void EndWaitForServicesReady() {
+    if (servicesReadyWait) UnregisterWaitEx(servicesReadyWait, INVALID_HANDLE_VALUE);
+    servicesReadyWait = nullptr;
+    if (servicesReady) CloseHandle(servicesReady);
+    servicesReady = nullptr;
+}
+
+// Tried at the start, at every desktop look and when the services are
+// ready, with no limit: a start at log-on on a slow boot may find the
+// terminal services starting for minutes, and without the notifications a
+// lock would never rest the herd.
 void RegisterForSession() {
-    if (sessionRegistered || !watched || !wts.registerNotification || registerTriesLeft <= 0) return;
-    --registerTriesLeft;
-    sessionRegistered = wts.registerNotification(watched, NOTIFY_FOR_THIS_SESSION) != FALSE;
-    if (sessionRegistered) TakeSessionState();
+    if (sessionRegistered || !watched || !calls.registerSession) return;
+    sessionRegistered = calls.registerSession(watched, NOTIFY_FOR_THIS_SESSION) != FALSE;
+    if (sessionRegistered) {
+        EndWaitForServicesReady();
+        TakeSessionState(0);
+    }
 }
 
 DWORD LastInputTime() {
@@ -128,9 +219,22 @@ bool ReadDisplaySetting(LPARAM data, DWORD& value) {
         read != sizeof copy) {
         return false;
     }
-    if (!IsEqualGUID(copy.setting, ConsoleDisplayState) || copy.length < sizeof(DWORD)) return false;
+    if (!IsEqualGUID(copy.setting, *displaySetting) || copy.length < sizeof(DWORD)) return false;
     value = copy.value;
     return true;
+}
+
+// The session's display where the system has it, else the console's.
+void RegisterForDisplay(HWND mainWindow) {
+    if (displayNotification) return;
+    if (calls.sessionDisplay) {
+        displaySetting = &SessionDisplayStatus;
+        displayNotification =
+            RegisterPowerSettingNotification(mainWindow, displaySetting, DEVICE_NOTIFY_WINDOW_HANDLE);
+        if (displayNotification) return;
+    }
+    displaySetting = &ConsoleDisplayState;
+    displayNotification = RegisterPowerSettingNotification(mainWindow, displaySetting, DEVICE_NOTIFY_WINDOW_HANDLE);
 }
 
 }  // namespace
@@ -139,37 +243,49 @@ void SetSessionStateQuery(SessionStateQuery query) {
     sessionQuery = query ? query : &SystemSessionState;
 }
 
+void SetRestSystem(const RestSystem* fake) {
+    fakeCalls = fake;
+}
+
 // The power setting's first notice, sent at once, gives the display's state
-// as it is now.
+// as it is now. The suspend-and-resume notices come as WM_POWERBROADCAST
+// like the broadcast ones, which they may double.
 void StartWatchingRest(HWND mainWindow) {
-    if (!wts.module) {
-        wts.module = LoadSystemLibrary(L"wtsapi32.dll");
-        wts.registerNotification = LookUpEntry<RegisterSession>(wts.module, "WTSRegisterSessionNotification");
-        wts.unregisterNotification = LookUpEntry<UnregisterSession>(wts.module, "WTSUnRegisterSessionNotification");
-        wts.query = LookUpEntry<QuerySession>(wts.module, "WTSQuerySessionInformationW");
-        wts.freeMemory = LookUpEntry<FreeMemory>(wts.module, "WTSFreeMemory");
-    }
+    calls = fakeCalls ? *fakeCalls : SystemCalls();
     watched = mainWindow;
-    registerTriesLeft = RegisterTries;
     RegisterForSession();
-    if (!sessionRegistered) TakeSessionState();
-    if (!displayNotification) {
-        displayNotification =
-            RegisterPowerSettingNotification(mainWindow, &ConsoleDisplayState, DEVICE_NOTIFY_WINDOW_HANDLE);
+    if (!sessionRegistered) {
+        TakeSessionState(0);
+        WaitForServicesReady();
+    }
+    RegisterForDisplay(mainWindow);
+    if (!suspendResumeNotification && calls.registerSuspendResume) {
+        suspendResumeNotification = calls.registerSuspendResume(mainWindow, DEVICE_NOTIFY_WINDOW_HANDLE);
     }
 }
 
 void StopWatchingRest(HWND mainWindow) {
-    if (sessionRegistered && wts.unregisterNotification) wts.unregisterNotification(mainWindow);
+    EndWaitForServicesReady();
+    if (sessionRegistered && calls.unregisterSession) calls.unregisterSession(mainWindow);
     sessionRegistered = false;
-    registerTriesLeft = 0;
     watched = nullptr;
     if (displayNotification) UnregisterPowerSettingNotification(displayNotification);
     displayNotification = nullptr;
+    displaySetting = &ConsoleDisplayState;
+    if (suspendResumeNotification && calls.unregisterSuspendResume) {
+        calls.unregisterSuspendResume(suspendResumeNotification);
+    }
+    suspendResumeNotification = nullptr;
+    looksAfterNotice = 0;
 }
 
-void OnSessionChange() {
-    TakeSessionState();
+void OnSessionChange(WPARAM code) {
+    looksAfterNotice = LooksAfterNotice;
+    TakeSessionState(code);
+}
+
+void OnSessionServicesReady() {
+    RegisterForSession();
 }
 
 // Only a notice that the system sent counts: one posted by another program
@@ -186,7 +302,8 @@ void OnPowerBroadcast(WPARAM event, LPARAM data) {
     case PBT_APMRESUMEAUTOMATIC:
     case PBT_APMRESUMESUSPEND:
         SetRestReason(RestReason::Asleep, false);
-        TakeSessionState();
+        looksAfterNotice = LooksAfterNotice;
+        TakeSessionState(0);
         break;
     case PBT_POWERSETTINGCHANGE: {
         DWORD value = 1;
@@ -200,13 +317,15 @@ void OnPowerBroadcast(WPARAM event, LPARAM data) {
     }
 }
 
-// The session's state is asked again while it holds the herd; a display
-// that is off has seen no input since (any input turns it on); a machine
-// that runs the desktop look is awake.
+// The session's state is asked again while it holds the herd and for a few
+// looks after any notice; a display that is off has seen no input since
+// (any input turns it on); a machine that runs the desktop look is awake.
 void ReviewRest() {
     RegisterForSession();
-    if (RestReasonHolds(RestReason::Locked) || RestReasonHolds(RestReason::Disconnected)) {
-        TakeSessionState();
+    const bool askAfterNotice = looksAfterNotice > 0;
+    if (askAfterNotice) --looksAfterNotice;
+    if (askAfterNotice || RestReasonHolds(RestReason::Locked) || RestReasonHolds(RestReason::Disconnected)) {
+        TakeSessionState(0);
     }
     if (RestReasonHolds(RestReason::DisplayOff) && LastInputTime() != inputWhenDisplayWent) {
         SetRestReason(RestReason::DisplayOff, false);

@@ -161,8 +161,15 @@ bool CreateAppWindows(MutexHolder& guard) {
         if (!creature) return false;
         SetWindowPos(creature, HWND_BOTTOM, 0, 0, 1, 1, SWP_HIDEWINDOW | SWP_NOACTIVATE);
     }
-    // Before any of them shows: not one frame of the herd in a capture.
-    ApplyCaptureExclusion();
+    // Before any of them shows: not one frame of the herd in a capture. A
+    // system that refuses it turns the choice off, so that the box shows it
+    // unticked and later starts neither try nor say it again; this start
+    // says so once the loop runs.
+    if (!ApplyCaptureExclusion()) {
+        settings.HideFromCapture = 0;
+        SaveSettings();
+        PostMessageW(MainWindow, CaptureRefusedMsg, 0, 0);
+    }
     DesktopWindow = GetDesktopWindow();
     PlaceBreadAndEgg();
     WatchDesktop(MainWindow);

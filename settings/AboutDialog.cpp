@@ -46,7 +46,7 @@ INT_PTR OnMoveLoop(HWND window, bool entering) {
 
 // About to move to a monitor of another scale: the size of the layout there.
 INT_PTR OnGetDpiScaledSize(HWND window, WPARAM wParam, LPARAM lParam) {
-    return DialogSizeForDpi(window, LOWORD(wParam), reinterpret_cast<SIZE*>(lParam)) ? TRUE : FALSE;
+    return AnswerDpiScaledSize(window, wParam, lParam);
 }
 
 // The controls are gone: the font and icon of the scale go with the layout.

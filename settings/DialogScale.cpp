@@ -275,6 +275,16 @@ bool DialogSizeForDpi(HWND dialog, UINT dpi, SIZE* size) {
     return true;
 }
 
+// A dialog procedure's TRUE says only that it handled the message; what
+// SendMessage answers is the dialog's DWLP_MSGRESULT (WM_GETDPISCALEDSIZE is
+// none of the few messages whose result is the procedure's own return value).
+// Without it the system reads 0 and scales the window linearly.
+INT_PTR AnswerDpiScaledSize(HWND dialog, WPARAM wParam, LPARAM lParam) {
+    if (!DialogSizeForDpi(dialog, LOWORD(wParam), reinterpret_cast<SIZE*>(lParam))) return FALSE;
+    SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);
+    return TRUE;
+}
+
 // The suggested rectangle first: the system redraws the frame at the new
 // scale once the window has moved, and only then is the frame measured for
 // the layout's size.

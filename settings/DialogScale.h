@@ -42,6 +42,10 @@ constexpr UINT GetDpiScaledSizeMsg = 0x02E4;
 // false (the system scales the size itself) before the layout is recorded.
 bool DialogSizeForDpi(HWND dialog, UINT dpi, SIZE* size);
 
+// A dialog procedure's whole answer to WM_GETDPISCALEDSIZE: the size of
+// DialogSizeForDpi, and TRUE as the message's result where there is one.
+INT_PTR AnswerDpiScaledSize(HWND dialog, WPARAM wParam, LPARAM lParam);
+
 // WM_DPICHANGED: the dialog goes to the corner the system suggests, with
 // the font, the places and the size of its layout at the new scale (the
 // size the template gives there, whatever the suggestion's), and into the

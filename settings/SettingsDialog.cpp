@@ -43,8 +43,14 @@ const wchar_t HotkeyTakenText[] =
     L"请换一个热键。其他设置已保存。";
 const wchar_t HotkeyCaption[] = L"隐藏/显示热键";
 const wchar_t CaptureFailedText[] =
-    L"此系统未能把 Scurrik 排除在截图之外，\r\n"
-    L"截图和共享屏幕中仍会出现。";
+    L"此系统拒绝把 Scurrik 排除在截图之外，\r\n"
+    L"截图和共享屏幕中仍会出现。\r\n"
+    L"“不出现在截图中”已取消。";
+// The note under the capture box after such a refusal, in place of the
+// template's (which says what the system lacks).
+const wchar_t CaptureRefusedNote[] =
+    L"系统拒绝了此设置，\r\n"
+    L"截图中仍会出现";
 const wchar_t CaptureCaption[] = L"不出现在截图中";
 
 namespace {
@@ -82,11 +88,15 @@ void InitProgramControls() {
     startAtLogonShown = StartsAtLogon();
     CheckDlgButton(SettingsDialog, IDC_START_AT_LOGON, startAtLogonShown ? BST_CHECKED : BST_UNCHECKED);
 
+    // After a refusal the box stays open to another try, unticked as the
+    // herd is, and its note says why.
     const bool canExclude = CaptureExclusion() != nullptr;
+    const bool refused = canExclude && CaptureExclusionRefused();
     CheckDlgButton(SettingsDialog, IDC_HIDE_FROM_CAPTURE,
-                   canExclude && settings.HideFromCapture ? BST_CHECKED : BST_UNCHECKED);
+                   canExclude && !refused && settings.HideFromCapture ? BST_CHECKED : BST_UNCHECKED);
     EnableWindow(GetDlgItem(SettingsDialog, IDC_HIDE_FROM_CAPTURE), canExclude);
-    ShowWindow(GetDlgItem(SettingsDialog, IDC_CAPTURE_NOTE), canExclude ? SW_HIDE : SW_SHOW);
+    if (refused) SetDlgItemTextW(SettingsDialog, IDC_CAPTURE_NOTE, CaptureRefusedNote);
+    ShowWindow(GetDlgItem(SettingsDialog, IDC_CAPTURE_NOTE), canExclude && !refused ? SW_HIDE : SW_SHOW);
 }
 
 void InitSettingsDialog() {
@@ -190,9 +200,11 @@ std::uint32_t ReadHotkey() {
     return (hotkey & 0xFFu) ? hotkey : 0u;
 }
 
-// Registered anew on every OK; a key that another program holds is said,
-// and the program runs on without it.
-void ApplyHotkey() {
+// Registered anew only when the user chose another key: a key that another
+// program holds is said then, and the program runs on without it (an OK
+// that changed only the count says nothing of a key held since start-up).
+void ApplyHotkey(std::uint32_t previous) {
+    if (settings.HideHotkey == previous) return;
     if (!ApplyHideHotkey(MainWindow)) {
         MessageBoxW(SettingsDialog, HotkeyTakenText, HotkeyCaption, MB_OK | MB_ICONINFORMATION);
     }
@@ -209,6 +221,7 @@ void AcceptSettings() {
     for (const CheckBox& box : checkBoxes) {
         box.setting = IsDlgButtonChecked(SettingsDialog, box.id) == BST_CHECKED ? 1u : 0u;
     }
+    const std::uint32_t previousHotkey = settings.HideHotkey;
     settings.HideHotkey = ReadHotkey();
     // A disabled box (no capture exclusion on this system) keeps the stored
     // choice for a system that has it.
@@ -222,15 +235,26 @@ void AcceptSettings() {
     ApplyCreatureCount();
     ApplyHideIcon(previousHideIcon);
     ApplyFeelHunger();
-    // The system may refuse a window although it offers the call: the user
-    // is told that the herd still shows in captures.
-    if (!ApplyCaptureExclusion() && settings.HideFromCapture) {
-        MessageBoxW(SettingsDialog, CaptureFailedText, CaptureCaption, MB_OK | MB_ICONWARNING);
+    // The system may refuse a window although it offers the call: the choice
+    // goes off (the herd shows in captures, and the box says so from now on)
+    // and the user is told, once for this OK.
+    if (!ApplyCaptureExclusion()) {
+        settings.HideFromCapture = 0;
+        SaveSettings();
+        SayCaptureRefused(SettingsDialog);
     }
     ApplyStartAtLogon();
-    ApplyHotkey();
+    ApplyHotkey(previousHotkey);
     EndDialog(SettingsDialog, 1);
 }
+
+}  // namespace
+
+void SayCaptureRefused(HWND owner) {
+    MessageBoxW(owner, CaptureFailedText, CaptureCaption, MB_OK | MB_ICONWARNING);
+}
+
+namespace {
 
 // Exit: the controls are not saved; the dialog closes before the shutdown.
 void ExitProgram() {
@@ -280,7 +304,7 @@ INT_PTR OnMoveLoop(bool entering) {
 
 // About to move to a monitor of another scale: the size of the layout there.
 INT_PTR OnGetDpiScaledSize(WPARAM wParam, LPARAM lParam) {
-    return DialogSizeForDpi(SettingsDialog, LOWORD(wParam), reinterpret_cast<SIZE*>(lParam)) ? TRUE : FALSE;
+    return AnswerDpiScaledSize(SettingsDialog, wParam, lParam);
 }
 
 // The controls are gone: the font of the scale goes with the layout.

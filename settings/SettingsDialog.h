@@ -27,3 +27,7 @@ extern const wchar_t RemoveTrayCaption[];
 extern const wchar_t StartAtLogonCaption[];
 extern const wchar_t HotkeyCaption[];
 extern const wchar_t CaptureCaption[];
+
+// Tells the user that the system refused to keep the herd out of captures
+// and that the choice is off; a message box of CaptureCaption.
+void SayCaptureRefused(HWND owner);

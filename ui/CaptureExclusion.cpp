@@ -23,6 +23,19 @@ DWORD SystemBuild() {
 // Main thread only; a test sets it before it opens a dialog.
 std::atomic<CaptureExclusionSource> source{&SystemCaptureExclusion};
 
+// Main thread only.
+bool refused = false;
+
+// Every top-level window of the herd, whichever exist yet.
+template <typename Visit>
+void ForEachHerdWindow(Visit visit) {
+    if (EggWindow) visit(EggWindow);
+    if (BreadWindow) visit(BreadWindow);
+    for (int i = 0; i < ScurrikCount; ++i) {
+        if (ScurrikTable[i].window) visit(ScurrikTable[i].window);
+    }
+}
+
 }  // namespace
 
 DisplayAffinitySetter SystemCaptureExclusion() {
@@ -44,16 +57,28 @@ DisplayAffinitySetter CaptureExclusion() {
     return source.load(std::memory_order_relaxed)();
 }
 
+bool ApplyCaptureExclusionTo(HWND window) {
+    const DisplayAffinitySetter setter = CaptureExclusion();
+    if (!setter || !window) return true;
+    const DWORD affinity = settings.HideFromCapture ? AffinityExcludeFromCapture : AffinityNone;
+    return setter(window, affinity) != FALSE;
+}
+
 bool ApplyCaptureExclusion() {
     const DisplayAffinitySetter setter = CaptureExclusion();
     if (!setter) return true;
-    const DWORD affinity = settings.HideFromCapture ? AffinityExcludeFromCapture : AffinityNone;
     bool all = true;
-    const auto apply = [&](HWND window) {
-        if (window && !setter(window, affinity)) all = false;
-    };
-    apply(EggWindow);
-    apply(BreadWindow);
-    for (int i = 0; i < ScurrikCount; ++i) apply(ScurrikTable[i].window);
-    return all;
+    ForEachHerdWindow([&](HWND window) {
+        if (!ApplyCaptureExclusionTo(window)) all = false;
+    });
+    // A window that stays in captures is what "none" asks for.
+    if (!settings.HideFromCapture) return true;
+    refused = !all;
+    if (all) return true;
+    ForEachHerdWindow([&](HWND window) { setter(window, AffinityNone); });
+    return false;
+}
+
+bool CaptureExclusionRefused() {
+    return refused;
 }

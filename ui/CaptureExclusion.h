@@ -28,7 +28,19 @@ void SetCaptureExclusionSource(CaptureExclusionSource source);
 // offered.
 DisplayAffinitySetter CaptureExclusion();
 
-// Gives every window of the herd the affinity that settings.HideFromCapture
-// asks for (excluded, or none). Nothing where it is not offered. False when
-// a window refused it.
+// Gives one top-level window of the program the affinity that
+// settings.HideFromCapture asks for (excluded, or none), whatever kind of
+// window it is (a colour-keyed or a per-pixel-alpha layered one alike).
+// True where it took it or where capture exclusion is not offered.
+bool ApplyCaptureExclusionTo(HWND window);
+
+// Gives every window of the herd that affinity. False only when a window
+// refused the exclusion (some Windows 11 builds refuse layered windows): every
+// window of the herd then goes back to none, so that the herd is not half
+// left out while the settings say it is not, and the refusal is kept for
+// the run (CaptureExclusionRefused). Nothing where it is not offered.
 bool ApplyCaptureExclusion();
+
+// The system refused the exclusion at the last try that asked for it in
+// this run; a try it accepted clears it. Main thread.
+bool CaptureExclusionRefused();

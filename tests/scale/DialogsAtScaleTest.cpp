@@ -410,6 +410,7 @@ struct EarlyChange {
     UINT to = 0;
     bool askSize = false;
     int sent = 0;
+    LRESULT sizeAnswer = 0;  // what SendMessage of WM_GETDPISCALEDSIZE answered
 } early;
 
 LRESULT CALLBACK BeforeMessage(int code, WPARAM wParam, LPARAM lParam) {
@@ -425,8 +426,9 @@ LRESULT CALLBACK AfterMessage(int code, WPARAM wParam, LPARAM lParam) {
         ++early.sent;
         RECT suggested = Suggested(message.hwnd, early.from, early.to);
         SIZE size = {};
-        if (early.askSize &&
-            SendMessageW(message.hwnd, GetDpiScaledSizeMsg, early.to, reinterpret_cast<LPARAM>(&size))) {
+        if (early.askSize) {
+            early.sizeAnswer =
+                SendMessageW(message.hwnd, GetDpiScaledSizeMsg, early.to, reinterpret_cast<LPARAM>(&size));
             suggested.right = suggested.left + size.cx;
             suggested.bottom = suggested.top + size.cy;
         }
@@ -459,6 +461,9 @@ TEST(DialogsAtScale, EachDialogToldOfAScaleChangeBeforeItsLayoutOpensAsOnThatMon
                 ShowWindow(dialog.Window(), SW_SHOW);
                 PumpPending();
                 EXPECT_EQ(1, early.sent) << "the change came inside the centring";
+                if (askSize) {
+                    EXPECT_NE(0, early.sizeAnswer) << "the system reads 0 as no size given";
+                }
                 EXPECT_EQ(to, DialogDpi(dialog.Window()));
                 ExpectLaidOutFor(dialog.Window(), to);
                 const SIZE client = ClientSize(dialog.Window());

@@ -16,6 +16,9 @@
 
 #include "DialogTestSupport.h"
 #include "SettingsFixture.h"
+#include "app/HideHotkey.h"
+#include "app/CommandLine.h"
+#include "app/Shell.h"
 #include "res/resource.h"
 #include "settings/Settings.h"
 #include "settings/SettingsDialog.h"
@@ -104,6 +107,8 @@ private:
     std::atomic<int> seen{0};
 };
 
+DisplayAffinitySetter Offered();
+
 class ProgramControls : public SettingsFixture {
 protected:
     void SetUp() override {
@@ -113,6 +118,11 @@ protected:
         affinities.clear();
     }
     void TearDown() override {
+        // A refusal is kept for the run; an exclusion the system takes
+        // clears it for the tests that follow.
+        SetCaptureExclusionSource(&Offered);
+        settings.HideFromCapture = 1;
+        ApplyCaptureExclusion();
         SetCaptureExclusionSource(nullptr);
         RemoveValue(RunKey);
         RemoveValue(StartupApprovedRunKey);
@@ -178,6 +188,42 @@ TEST_F(ProgramControls, TheHotkeyControlShowsTheKeyAndOkStoresTheOneChosen) {
     SendMessageW(dialog.Item(IDC_HOTKEY), HKM_SETHOTKEY, 0x0441, 0);
     dialog.Click(IDCANCEL);
     EXPECT_EQ(0x0348u, settings.HideHotkey);
+}
+
+// The key is registered again, and a key that another program holds is
+// said, only when the user chose another key: an OK that leaves the key
+// alone says nothing of a key held since the start.
+TEST_F(ProgramControls, OnlyAChangedHotkeyIsRegisteredAndATakenOneSaid) {
+    const HWND other = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, other);
+    ASSERT_TRUE(RegisterHotKey(other, 1, MOD_CONTROL, VK_F11));
+    const WORD heldElsewhere = MAKEWORD(VK_F11, HOTKEYF_CONTROL);
+    const WORD free = MAKEWORD(VK_F12, HOTKEYF_CONTROL);
+    settings.HideHotkey = heldElsewhere;
+    BoxAnswerer answerer(HotkeyCaption);
+    {
+        ModelessDialog dialog(L"CONFIGBOX", SettingsDialogProc);
+        dialog.Click(IDOK);
+        EXPECT_EQ(0, answerer.Boxes()) << "the key left as it was";
+    }
+    {
+        ModelessDialog dialog(L"CONFIGBOX", SettingsDialogProc);
+        SendMessageW(dialog.Item(IDC_HOTKEY), HKM_SETHOTKEY, free, 0);
+        dialog.Click(IDOK);
+        EXPECT_EQ(0, answerer.Boxes());
+        EXPECT_FALSE(RegisterHotKey(other, 2, MOD_CONTROL, VK_F12)) << "the program holds the new key";
+        UnregisterHotKey(other, 2);
+    }
+    {
+        ModelessDialog dialog(L"CONFIGBOX", SettingsDialogProc);
+        SendMessageW(dialog.Item(IDC_HOTKEY), HKM_SETHOTKEY, heldElsewhere, 0);
+        dialog.Click(IDOK);
+        EXPECT_EQ(1, answerer.Boxes()) << "a key held elsewhere, chosen";
+    }
+    UnregisterHotKey(other, 1);
+    DestroyWindow(other);
+    settings.HideHotkey = 0;
+    ApplyHideHotkey(MainWindow);
 }
 
 // A key that would take a letter from every program the user types into
@@ -321,6 +367,139 @@ TEST_F(ProgramControls, ACaptureExclusionTheSystemRefusesIsSaid) {
     EXPECT_EQ(1, answerer.Boxes());
     EXPECT_FALSE(affinities.empty());
     EXPECT_TRUE(dialog.Closed());
+}
+
+std::wstring ItemText(const ModelessDialog& dialog, int id) {
+    wchar_t text[256] = {};
+    GetWindowTextW(dialog.Item(id), text, 256);
+    return text;
+}
+
+// After a refusal the choice is off: the box shows it unticked with its
+// reason beside it, an OK that leaves it so says nothing and asks the
+// system for nothing but none, and ticking it again tries again.
+TEST_F(ProgramControls, AfterARefusalTheBoxSaysWhyAndStaysUntickedUntilItWorks) {
+    SetCaptureExclusionSource(&OfferedButRefused);
+    BoxAnswerer answerer(CaptureCaption);
+    {
+        ModelessDialog dialog(L"CONFIGBOX", SettingsDialogProc);
+        const std::wstring lacking = ItemText(dialog, IDC_CAPTURE_NOTE);
+        dialog.SetCheck(IDC_HIDE_FROM_CAPTURE, true);
+        dialog.Click(IDOK);
+        ASSERT_EQ(1, answerer.Boxes());
+        EXPECT_EQ(0u, settings.HideFromCapture);
+        std::string saved;
+        EXPECT_TRUE(ReadText("HideFromCapture", &saved));
+        EXPECT_EQ("No", saved);
+        const auto& last = affinities.back();
+        EXPECT_EQ(0ul, last.second) << "the windows the system took go back to none";
+
+        ModelessDialog again(L"CONFIGBOX", SettingsDialogProc);
+        EXPECT_TRUE(IsWindowEnabled(again.Item(IDC_HIDE_FROM_CAPTURE)));
+        EXPECT_FALSE(again.Checked(IDC_HIDE_FROM_CAPTURE));
+        EXPECT_TRUE(IsWindowVisible(again.Item(IDC_CAPTURE_NOTE)));
+        EXPECT_NE(lacking, ItemText(again, IDC_CAPTURE_NOTE)) << "the note says it was refused";
+        affinities.clear();
+        again.Click(IDOK);
+        EXPECT_EQ(1, answerer.Boxes()) << "an OK that leaves the box alone says nothing";
+        for (const auto& asked : affinities) EXPECT_EQ(0ul, asked.second);
+    }
+    SetCaptureExclusionSource(&Offered);
+    ModelessDialog dialog(L"CONFIGBOX", SettingsDialogProc);
+    dialog.SetCheck(IDC_HIDE_FROM_CAPTURE, true);
+    dialog.Click(IDOK);
+    EXPECT_EQ(1, answerer.Boxes());
+    EXPECT_EQ(1u, settings.HideFromCapture);
+    ModelessDialog works(L"CONFIGBOX", SettingsDialogProc);
+    EXPECT_TRUE(works.Checked(IDC_HIDE_FROM_CAPTURE)) << "it works now";
+    EXPECT_FALSE(IsWindowVisible(works.Item(IDC_CAPTURE_NOTE)));
+    works.Click(IDCANCEL);
+}
+
+// The program's own start-up, in a child process of its own (a program
+// starts and ends once a process): the test program's windows stand in for
+// nothing here, the start-up makes its own.
+struct StartAffinity {
+    HWND window;
+    DWORD affinity;
+    bool visible;
+};
+std::vector<StartAffinity> startAffinities;
+bool refuseAtStart = false;
+
+BOOL WINAPI RecordStartAffinity(HWND window, DWORD affinity) {
+    startAffinities.push_back({window, affinity, IsWindowVisible(window) != FALSE});
+    return refuseAtStart && affinity != 0 ? FALSE : TRUE;
+}
+DisplayAffinitySetter StartOffered() {
+    return &RecordStartAffinity;
+}
+
+// What the test waits for before it closes the program; null for nothing.
+bool (*closeWhen)() = nullptr;
+DWORD startedAt = 0;
+
+// Ends the program as a close request does, once its loop runs and what the
+// test waits for has happened (within a liveness bound).
+VOID CALLBACK CloseOnceRunning(HWND, UINT, UINT_PTR, DWORD) {
+    const bool waited = !closeWhen || closeWhen() || GetTickCount() - startedAt > 30000;
+    if (MainWindow && waited) PostMessageW(MainWindow, WM_CLOSE, 0, 0);
+}
+
+// The settings of a user who ticked the box, with one creature and no tray
+// icon or hotkey to get in the way; the program started and closed.
+void StartAndClose() {
+    DeleteSettingsKey();
+    LoadSettings();
+    settings.HideFromCapture = 1;
+    settings.HideIcon = 1;
+    settings.HideHotkey = 0;
+    settings.NumberOfScurrik = 1;
+    SaveSettings();
+    SetCaptureExclusionSource(&StartOffered);
+    startedAt = GetTickCount();
+    const UINT_PTR timer = SetTimer(nullptr, 0, 300, CloseOnceRunning);
+    EXPECT_EQ(0, RunProgram(GetModuleHandleW(nullptr), StartRequest::Run));
+    KillTimer(nullptr, timer);
+    SetCaptureExclusionSource(nullptr);
+}
+
+TEST(CaptureAtStart, EveryHerdWindowIsLeftOutBeforeItShows) {
+    if (!IsChildTestRun()) GTEST_SKIP() << "runs in a child process of its own";
+    StartAndClose();
+    std::vector<HWND> herd = {EggWindow, BreadWindow};
+    for (int i = 0; i < ScurrikCount; ++i) herd.push_back(ScurrikTable[i].window);
+    for (const HWND window : herd) {
+        const auto asked = std::find_if(startAffinities.begin(), startAffinities.end(),
+                                        [&](const StartAffinity& a) { return a.window == window; });
+        ASSERT_NE(startAffinities.end(), asked) << "every herd window is asked for";
+        EXPECT_EQ(0x11ul, asked->affinity);
+        EXPECT_FALSE(asked->visible) << "before it shows";
+    }
+}
+
+TEST(CaptureAtStart, ARefusalTurnsTheChoiceOffAndIsSaidOnce) {
+    if (!IsChildTestRun()) GTEST_SKIP() << "runs in a child process of its own";
+    refuseAtStart = true;
+    static BoxAnswerer* answering = nullptr;
+    BoxAnswerer answerer(CaptureCaption);
+    answering = &answerer;
+    // Closed only once the box has been answered, however late the answer.
+    closeWhen = [] { return answering->Boxes() > 0; };
+    StartAndClose();
+    closeWhen = nullptr;
+    EXPECT_EQ(1, answerer.Boxes());
+    std::string saved;
+    EXPECT_TRUE(ReadText("HideFromCapture", &saved));
+    EXPECT_EQ("No", saved) << "the next start neither tries nor says it";
+    ASSERT_FALSE(startAffinities.empty());
+    EXPECT_EQ(0ul, startAffinities.back().affinity) << "the herd is not half left out";
+}
+
+TEST(CaptureAtStart, RunInChildren) {
+    if (IsChildTestRun()) GTEST_SKIP() << "run by the parent";
+    EXPECT_EQ(0u, RunChildTests(L"CaptureAtStart.EveryHerdWindowIsLeftOutBeforeItShows"));
+    EXPECT_EQ(0u, RunChildTests(L"CaptureAtStart.ARefusalTurnsTheChoiceOffAndIsSaidOnce"));
 }
 
 }  // namespace
