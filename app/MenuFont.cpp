@@ -73,6 +73,14 @@ void DrawCheck(HDC dc, const RECT& box, COLORREF colour) {
     DeleteObject(pen);
 }
 
+// The length of an item's label: a tab sets the shortcut key apart, which
+// goes to the right edge (the system's Close has one).
+int LabelLength(const wchar_t* text) {
+    int length = 0;
+    while (text[length] && text[length] != L'\t') ++length;
+    return length;
+}
+
 // The program's access keys are Latin letters.
 wchar_t Upper(wchar_t c) {
     return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c;
@@ -122,8 +130,14 @@ bool MeasureOwnMenuItem(MEASUREITEMSTRUCT* item) {
     const HDC dc = GetDC(nullptr);
     if (!dc) return false;
     const HGDIOBJ old = SelectObject(dc, ownFont);
+    const int label = LabelLength(text);
     RECT box = {};
-    DrawTextW(dc, text, -1, &box, DT_CALCRECT | DT_SINGLELINE);
+    DrawTextW(dc, text, label, &box, DT_CALCRECT | DT_SINGLELINE);
+    if (text[label]) {
+        RECT key = {};
+        DrawTextW(dc, text + label + 1, -1, &key, DT_CALCRECT | DT_SINGLELINE);
+        box.right += key.right + GetSystemMetrics(SM_CXMENUCHECK) * 2;
+    }
     TEXTMETRICW metrics = {};
     GetTextMetricsW(dc, &metrics);
     SelectObject(dc, old);
@@ -153,7 +167,12 @@ bool DrawOwnMenuItem(const DRAWITEMSTRUCT* item) {
     // The access key is underlined only while the system shows them (the
     // menu was opened from the keyboard, or the user always wants them).
     const UINT prefix = (item->itemState & ODS_NOACCEL) ? DT_HIDEPREFIX : 0u;
-    DrawTextW(dc, text, -1, &box, DT_SINGLELINE | DT_VCENTER | DT_LEFT | prefix);
+    const int label = LabelLength(text);
+    DrawTextW(dc, text, label, &box, DT_SINGLELINE | DT_VCENTER | DT_LEFT | prefix);
+    if (text[label]) {
+        box.right -= GetSystemMetrics(SM_CXMENUCHECK);
+        DrawTextW(dc, text + label + 1, -1, &box, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
+    }
     SelectObject(dc, oldFont);
     SetBkMode(dc, oldMode);
     SetTextColor(dc, oldColour);
