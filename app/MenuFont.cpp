@@ -157,7 +157,8 @@ bool DrawOwnMenuItem(const DRAWITEMSTRUCT* item) {
     const bool grayed = (item->itemState & (ODS_GRAYED | ODS_DISABLED)) != 0;
     const HDC dc = item->hDC;
     RECT box = item->rcItem;
-    FillRect(dc, &box, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_MENU));
+    const int background = selected ? COLOR_HIGHLIGHT : COLOR_MENU;
+    FillRect(dc, &box, GetSysColorBrush(background));
     const COLORREF colour = GetSysColor(grayed ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT);
     if (item->itemState & ODS_CHECKED) DrawCheck(dc, box, colour);
     const COLORREF oldColour = SetTextColor(dc, colour);
