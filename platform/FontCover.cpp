@@ -149,6 +149,7 @@ int CALLBACK CollectCandidate(const LOGFONTW* font, const TEXTMETRICW*, DWORD, L
 bool CoversWithFace(FontDc& dc, const LOGFONTW& base, const wchar_t* face, const wchar_t* drawn, int count) {
     LOGFONTW description = base;
     lstrcpynW(description.lfFaceName, face, LF_FACESIZE);
+    description.lfCharSet = DEFAULT_CHARSET;
     if (!dc.Select(&description)) return false;
     wchar_t missing[512] = {};
     lstrcpynW(missing, drawn, 512);
@@ -181,6 +182,8 @@ bool FontDrawsText(const LOGFONTW& font, const wchar_t* text) {
         if (!LinkFace(entry, face)) continue;
         LOGFONTW linked = font;
         lstrcpynW(linked.lfFaceName, face, LF_FACESIZE);
+        // A link names a face whatever the character set asked for.
+        linked.lfCharSet = DEFAULT_CHARSET;
         if (dc.Select(&linked)) count = DropCovered(dc.Get(), missing, count);
     }
     return count == 0;
@@ -195,6 +198,7 @@ bool FindFaceFor(const wchar_t* text, LOGFONTW* font) {
     for (const wchar_t* face : PreferredFaces) {
         if (CoversWithFace(dc, *font, face, drawn, count)) {
             lstrcpynW(font->lfFaceName, face, LF_FACESIZE);
+            font->lfCharSet = DEFAULT_CHARSET;
             return true;
         }
     }
@@ -205,6 +209,7 @@ bool FindFaceFor(const wchar_t* text, LOGFONTW* font) {
     for (int i = 0; i < candidates.count; ++i) {
         if (CoversWithFace(dc, *font, candidates.faces[i], drawn, count)) {
             lstrcpynW(font->lfFaceName, candidates.faces[i], LF_FACESIZE);
+            font->lfCharSet = DEFAULT_CHARSET;
             return true;
         }
     }

@@ -19,7 +19,8 @@ bool HasGlyphs(HDC dc, const wchar_t* text);
 bool FontDrawsText(const LOGFONTW& font, const wchar_t* text);
 
 // Puts into `font` the face of an installed font that has glyphs of its own
-// for every character of `text`, keeping the rest of the description: a
+// for every character of `text` (and DEFAULT_CHARSET, so that the face is
+// what picks the font), keeping its size, weight and style: a
 // Chinese interface font first (Microsoft YaHei UI, Microsoft YaHei,
 // SimSun, then those that Linux systems bring), else the first proportional
 // font of the Chinese (GB2312) character set that covers the text. Answers
