@@ -62,7 +62,7 @@ void DrawCheck(HDC dc, const RECT& box, COLORREF colour) {
     const int size = GetSystemMetrics(SM_CXMENUCHECK);
     const int left = box.left + 2;
     const int top = (box.top + box.bottom - size) / 2;
-    const HPEN pen = CreatePen(PS_SOLID, size >= 20 ? 2 : 1, colour);
+    const HPEN pen = CreatePen(PS_SOLID, size >= 9 ? (size + 3) / 6 : 1, colour);
     if (!pen) return;
     const HGDIOBJ old = SelectObject(dc, pen);
     const POINT mark[] = {{left + size / 5, top + size / 2},
