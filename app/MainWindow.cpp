@@ -11,6 +11,7 @@
 #include "app/DesktopChange.h"
 #include "app/HerdRest.h"
 #include "app/HideHotkey.h"
+#include "app/MenuFont.h"
 #include "app/MenuPlacement.h"
 #include "app/RestWatch.h"
 #include "app/Shell.h"
@@ -400,6 +401,26 @@ LRESULT OnMainQueueMark(WPARAM mark) {
     return Handled;
 }
 
+// The menu's items that the program draws itself, in a font that has their
+// glyphs (app/MenuFont.h): their size, their look, and their access keys.
+LRESULT OnMeasureItem(HWND window, WPARAM wParam, LPARAM lParam) {
+    if (MeasureOwnMenuItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam))) return TRUE;
+    return Default(window, WM_MEASUREITEM, wParam, lParam);
+}
+
+LRESULT OnDrawItem(HWND window, WPARAM wParam, LPARAM lParam) {
+    if (DrawOwnMenuItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return TRUE;
+    return Default(window, WM_DRAWITEM, wParam, lParam);
+}
+
+LRESULT OnMenuChar(HWND window, WPARAM wParam, LPARAM lParam) {
+    LRESULT chosen = 0;
+    if (OwnMenuItemForKey(static_cast<wchar_t>(LOWORD(wParam)), reinterpret_cast<HMENU>(lParam), &chosen)) {
+        return chosen;
+    }
+    return Default(window, WM_MENUCHAR, wParam, lParam);
+}
+
 LRESULT OnOpenSettings(HWND window, WPARAM wParam, LPARAM lParam) {
     RunSettingsDialog(nullptr);
     return Default(window, OpenSettingsMsg, wParam, lParam);
@@ -428,6 +449,9 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_WTSSESSION_CHANGE: return OnSessionNotice(window, wParam, lParam);
     case WM_POWERBROADCAST: return OnPowerNotice(wParam, lParam);
     case WM_HOTKEY: return OnHotkey(window, wParam, lParam);
+    case WM_MEASUREITEM: return OnMeasureItem(window, wParam, lParam);
+    case WM_DRAWITEM: return OnDrawItem(window, wParam, lParam);
+    case WM_MENUCHAR: return OnMenuChar(window, wParam, lParam);
     default:
         if (message == TaskbarCreatedMsg() && message != 0) return OnTaskbarCreated(window);
         return Default(window, message, wParam, lParam);

@@ -18,6 +18,7 @@
 #include "platform/Random.h"
 #include "platform/SystemMetrics.h"
 #include "res/resource.h"
+#include "settings/DialogFace.h"
 #include "settings/Settings.h"
 #include "settings/StartAtLogon.h"
 #include "sim/MainQueue.h"
@@ -220,6 +221,8 @@ int RunProgram(HINSTANCE instance, StartRequest request) {
     }
     if (!RegisterWindowClasses(instance)) return 0;
     LoadSettings();
+    // Whether the dialogs' font has glyphs for their texts, once a run.
+    ChooseDialogFace(Instance);
     // Before the windows: the egg and the bread show as they are created,
     // and a window that shows before the loop can paint it stays a blank
     // square on the desktop (and lets clicks through) for as long as the

@@ -8,6 +8,7 @@
 
 #include "app/HerdRest.h"
 #include "app/MainWindow.h"
+#include "app/MenuFont.h"
 #include "app/Shell.h"
 #include "platform/SystemMetrics.h"
 #include "res/resource.h"
@@ -93,6 +94,7 @@ void PrepareMenu(bool iconAdded) {
         ApplyFallbackLayout(menu);
         menuLayout = MenuLayout::Fallback;
     }
+    DrawMenuTextsInOwnFont(menu);
     MenuPrepared = true;
 }
 

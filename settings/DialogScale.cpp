@@ -3,6 +3,7 @@
 #include <new>
 
 #include "platform/DisplayScale.h"
+#include "settings/DialogFace.h"
 #include "platform/SystemLibrary.h"
 #include "platform/SystemMetrics.h"
 
@@ -24,7 +25,8 @@ struct DialogLayout {
     int iconId = 0;
     HFONT font = nullptr;  // ours once laid out here; the dialog manager's before
     HICON icon = nullptr;  // ours, once the icon controls show it
-    LOGFONTW templateFont = {};
+    LOGFONTW templateFont = {};  // its face is the one the controls are drawn in
+    bool faceReplaced = false;   // the template's face lacks the texts' glyphs
     int clientCx = 0;  // the client area in dialog units
     int clientCy = 0;
     int count = 0;
@@ -209,6 +211,14 @@ bool RecordDialogLayout(HWND dialog, int iconId) {
         return false;
     }
     layout->iconId = iconId;
+    // The dialog manager laid the dialog out in the template's font; where
+    // that font has no glyphs for the texts, the controls are drawn in
+    // another face, laid out with its base units like any change of scale.
+    const HINSTANCE module = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(dialog, GWLP_HINSTANCE));
+    if (const wchar_t* face = DialogFaceInPlaceOf(module, layout->templateFont.lfFaceName)) {
+        lstrcpynW(layout->templateFont.lfFaceName, face, LF_FACESIZE);
+        layout->faceReplaced = true;
+    }
     RecordLayout(dialog, *layout);
     SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(layout));
     LeaveRescalingToTheLayout(dialog, *layout);
@@ -220,7 +230,7 @@ bool FitDialogToMonitor(HWND dialog, int iconId) {
     DialogLayout* layout = LayoutOf(dialog);
     const UINT dpi = MonitorDpi(MonitorFromWindow(dialog, MONITOR_DEFAULTTONEAREST));
     if (layout->dpi == dpi) return false;  // a change of scale laid it out for this monitor already
-    if (layout->dpi == 0 && layout->templateFont.lfHeight == DialogFontHeight(dpi)) {
+    if (layout->dpi == 0 && layout->templateFont.lfHeight == DialogFontHeight(dpi) && !layout->faceReplaced) {
         // Laid out for this scale already; the icon control may still hold
         // the icon at the size of the system's scale.
         layout->dpi = dpi;

@@ -1,5 +1,7 @@
 // Keeps a dialog laid out for the display scale of the monitor it is on: its
-// font of the template's point size at that scale, and every control where
+// font of the template's point size at that scale (in the template's face,
+// or in the one settings/DialogFace.h puts in its place where the template's
+// has no glyphs for the texts), and every control where
 // the template's dialog units put it with that font, as the dialog manager
 // lays out a dialog when it creates it. Windows lays a dialog out once, at
 // one scale; a dialog that opens on a monitor of another scale, or moves to

@@ -19,6 +19,10 @@
 #       With $SCURRIK_LOGPIXELS set (96 = 100 %, 144 = 150 %, 192 = 200 %,
 #       288 = 300 %), the prefix's display scale, which every monitor of the
 #       session shares.
+#       With $SCURRIK_FONT_REPLACEMENTS=none, a prefix without the font
+#       replacements of the registry file (no Chinese font in place of 宋体
+#       and SimSun), as a prefix is that Wine makes for a user; by default
+#       (yes) the prefix has them.
 #       Answers non-zero when a step fails; the half-open session is still
 #       for wine_session_end to tear down.
 #   wine_session_end [DIR]
@@ -181,6 +185,21 @@ wine_prefix_set_logpixels() {
     timeout 60 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
       >/dev/null 2>&1 </dev/null || status=1
     # Ending the server writes the registry to disk.
+    timeout 20 wineserver -k >/dev/null 2>&1 </dev/null
+    timeout 20 wineserver -w >/dev/null 2>&1 </dev/null || status=1
+    exit "$status"
+  )
+}
+
+# Takes the font replacements of the registry file out of the prefix
+# $WINEPREFIX again. Each process reads them when it starts; the server is
+# ended so that the change is on disk before any program of the session.
+wine_prefix_drop_font_replacements() {
+  (
+    unset DISPLAY
+    status=0
+    timeout 60 wine reg delete 'HKCU\Software\Wine\Fonts\Replacements' /f \
+      >/dev/null 2>&1 </dev/null || status=1
     timeout 20 wineserver -k >/dev/null 2>&1 </dev/null
     timeout 20 wineserver -w >/dev/null 2>&1 </dev/null || status=1
     exit "$status"
@@ -426,6 +445,14 @@ wine_session_begin() {
   export WINEPREFIX="$dir/prefix" WINEARCH=win32 WINEDEBUG=-all
   export WINE_SESSION_PREFIX="$WINEPREFIX"
   wine_session_record "$dir" prefix "$WINEPREFIX"
+  case "${SCURRIK_FONT_REPLACEMENTS:-yes}" in
+    yes) ;;
+    none) wine_prefix_drop_font_replacements || return 1 ;;
+    *)
+      echo "wine-session: SCURRIK_FONT_REPLACEMENTS must be yes or none, not '$SCURRIK_FONT_REPLACEMENTS'" >&2
+      return 1
+      ;;
+  esac
   if [[ -n "${SCURRIK_LOGPIXELS:-}" ]]; then wine_prefix_set_logpixels "$SCURRIK_LOGPIXELS" || return 1; fi
 
   case "$kind" in

@@ -14,6 +14,9 @@
 #   on one without;
 # - a session's prefix has the display scale of SCURRIK_LOGPIXELS, and a
 #   value that is no dpi opens no session.
+# - a session's prefix has the font replacements of the registry file, and
+#   none with SCURRIK_FONT_REPLACEMENTS=none; another value opens no
+#   session.
 #
 #   session-tests.sh BUILD     (CTest runs it; BUILD is the build tree)
 set -uo pipefail
@@ -27,7 +30,7 @@ sessions="$scratch/sessions"
 rm -rf "$scratch"
 mkdir -p "$sessions"
 unset WINEPREFIX WINE_SESSION_PREFIX SCURRIK_SESSION SCURRIK_TEST_SECONDS SCURRIK_SESSION_DIR \
-  SCURRIK_LOGPIXELS SCURRIK_SCREEN
+  SCURRIK_LOGPIXELS SCURRIK_SCREEN SCURRIK_FONT_REPLACEMENTS
 export SCURRIK_BUILD="$build" SCURRIK_SESSIONS="$sessions"
 
 source "$(dirname "${BASH_SOURCE[0]}")/check.sh"
@@ -197,6 +200,21 @@ SCURRIK_LOGPIXELS=large SCURRIK_TEST_SECONDS=60 "$launcher" true >"$scratch/logp
 status=$?
 check "a session at a LogPixels that is no dpi does not start" status_is "$status" 1
 check "... and says why" grep -q "SCURRIK_LOGPIXELS must be a dpi" "$scratch/logpixels-bad.log"
+check "... and leaves nothing of either session" nothing_left
+
+# ---- the font replacements: in every session's prefix, taken out again
+# before its programs start where the session asks for none
+fonts_query='wine reg query "HKCU\Software\Wine\Fonts\Replacements" /v SimSun; echo "status $?"'
+SCURRIK_TEST_SECONDS=120 "$launcher" bash -c "$fonts_query" >"$scratch/fonts.log" 2>&1
+check "a session's prefix draws SimSun with a Chinese font" grep -q "WenQuanYi Micro Hei" "$scratch/fonts.log"
+SCURRIK_FONT_REPLACEMENTS=none SCURRIK_TEST_SECONDS=120 "$launcher" bash -c "$fonts_query" \
+  >"$scratch/fonts-none.log" 2>&1
+check "a session without font replacements has none in its prefix" grep -q "^status 1" "$scratch/fonts-none.log"
+check "... not even SimSun's" bash -c "! grep -q 'WenQuanYi' '$scratch/fonts-none.log'"
+SCURRIK_FONT_REPLACEMENTS=some SCURRIK_TEST_SECONDS=60 "$launcher" true >"$scratch/fonts-bad.log" 2>&1
+status=$?
+check "a session with another font switch does not start" status_is "$status" 1
+check "... and says why" grep -q "SCURRIK_FONT_REPLACEMENTS must be yes or none" "$scratch/fonts-bad.log"
 check "... and leaves nothing of either session" nothing_left
 
 # ---- the user's prefix of tools/run.sh, on displays with and without a
