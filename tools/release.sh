@@ -151,14 +151,26 @@ python3 "$here/msi-texts.py" apply "$stage/$name.msi" "$here/Scurrik.wxs"
 # What wixl cannot write (Scurrik.wxs): the program's version and languages
 # in its File row, which make Windows Installer treat it as a versioned
 # file (its hash is only for files without a version); an upgrade closes
-# the older version's program first (type 34, a program in a folder, plus
+# the older version's program first and notes, for the older version's
+# removal, that an upgrade removes it (type 34, a program in a folder, plus
 # 64: its exit code is not checked); the program starts once all is done.
 read -r file_version file_languages < <(python3 "$here/pe-version.py" "$stage/Scurrik.exe")
+note='"[SystemFolder]reg.exe" %s "HKCU\Software\Fennacre\Scurrik\Installer" /v Upgrading %s/f'
+# shellcheck disable=SC2059
+mark="$(printf "$note" add '/d "[ProductCode]" ')" unmark="$(printf "$note" delete '')"
 msibuild "$stage/$name.msi" \
   -q "UPDATE \`File\` SET \`Version\` = '$file_version', \`Language\` = '$file_languages'
       WHERE \`File\` = 'ScurrikExe'" \
   -q "INSERT INTO \`CustomAction\` (\`Action\`, \`Type\`, \`Source\`, \`Target\`) VALUES
       ('CloseOlderCopy', 98, 'INSTALLDIR', '\"[INSTALLDIR]Scurrik.exe\" /close')" \
+  -q "INSERT INTO \`CustomAction\` (\`Action\`, \`Type\`, \`Source\`, \`Target\`) VALUES
+      ('MarkUpgrade', 98, 'LocalAppDataFolder', '$mark')" \
+  -q "INSERT INTO \`CustomAction\` (\`Action\`, \`Type\`, \`Source\`, \`Target\`) VALUES
+      ('UnmarkUpgrade', 98, 'LocalAppDataFolder', '$unmark')" \
+  -q "INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Condition\`, \`Sequence\`) VALUES
+      ('MarkUpgrade', 'WIX_UPGRADE_DETECTED', 1396)" \
+  -q "INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Condition\`, \`Sequence\`) VALUES
+      ('UnmarkUpgrade', 'NOT REMOVE', 1402)" \
   -q "INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Condition\`, \`Sequence\`) VALUES
       ('CloseOlderCopy', 'WIX_UPGRADE_DETECTED', 1397)" \
   -q "INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Condition\`, \`Sequence\`) VALUES

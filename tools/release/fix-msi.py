@@ -80,8 +80,11 @@ def main():
         kind = data[entry + 0x42]
         if kind == 0:
             continue
-        # Storages and the root may carry times; streams have none.
-        times = struct.pack("<QQ", filetime, filetime) if kind in (1, 5) else bytes(16)
+        # Storages carry both times, the root only the time it was changed
+        # (its creation time must be zero: the compound file format's rule,
+        # which osslsigncode enforces); streams have none.
+        times = {1: struct.pack("<QQ", filetime, filetime),
+                 5: struct.pack("<QQ", 0, filetime)}.get(kind, bytes(16))
         data[entry + 0x64:entry + 0x74] = times
         if kind == 2 and cfb.entry_name(entry) == SUMMARY:
             summary = entry
