@@ -13,6 +13,7 @@
 #include "app/HideHotkey.h"
 #include "app/MainWindow.h"
 #include "app/RestWatch.h"
+#include "app/RunningMark.h"
 #include "app/Shutdown.h"
 #include "app/Tray.h"
 #include "platform/Random.h"
@@ -235,10 +236,12 @@ int RunProgram(HINSTANCE instance, StartRequest request) {
 
     if (!settings.HideIcon) ShowTray();
     SetPriorityClass(GetCurrentProcess(), IDLE_PRIORITY_CLASS);
+    MarkRunning();
     RunMessageLoop();
     // A loop that ended other than by the orderly shutdown (a quit message
     // from elsewhere, a shutdown that found no thread to run on) leaves
     // creatures running: they are stopped before the records are torn down.
     FinishAfterLoop();
+    UnmarkRunning();
     return 0;
 }

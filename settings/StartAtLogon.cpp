@@ -36,13 +36,18 @@ bool ThisExe(wchar_t (&out)[PathRoom]) {
 }
 
 // The program that a Run command names: the text in its first pair of
-// quotes, or the whole text without blanks around it.
+// quotes, or the whole text without blanks around it. A quote that is not
+// closed names nothing: the log-on's shell does not run such a command (it
+// is what an installer's search under Wine made of the value, cut at its
+// closing quote), so the entry is not counted and ticking the box again
+// writes it whole.
 void CommandProgram(const wchar_t* command, wchar_t (&out)[PathRoom]) {
     while (*command == L' ' || *command == L'\t') ++command;
     DWORD n = 0;
     if (*command == L'"') {
         ++command;
         while (command[n] && command[n] != L'"' && n + 1 < PathRoom) ++n;
+        if (command[n] != L'"') n = 0;
     } else {
         while (command[n] && n + 1 < PathRoom) ++n;
         while (n > 0 && (command[n - 1] == L' ' || command[n - 1] == L'\t')) --n;

@@ -4,8 +4,9 @@
 # i686 cross compiler, clang with lld and clang-tidy (the second build and
 # the analyser), CMake and Ninja, Xvfb, Xorg's dummy driver (two
 # monitors), the openbox window manager, the GoogleTest sources, a Chinese
-# font, the small X tools the tests and screenshots use, and zip and the MSI
-# tools that the release is made with.
+# font, the small X tools the tests and screenshots use, and zip, the MSI
+# tools and the Authenticode signer (with openssl for the tests' throwaway
+# certificate) that the release is made with.
 # Does nothing when everything is present already; a package installation
 # that hangs is cut off (apt-get update after 3 minutes, the installation
 # after 10 in all).
@@ -18,7 +19,7 @@ packages=(
   xvfb x11-utils x11-xserver-utils xdotool imagemagick icoutils
   fonts-wqy-microhei
   python3
-  zip unzip msitools wixl
+  zip unzip msitools wixl osslsigncode openssl
 )
 # The test sessions' X servers and window manager, without what they
 # recommend (a login manager, Qt, a configuration tool): none of it is used.

@@ -4,7 +4,12 @@ writes a fresh package code (the revision number) and the time of the build
 into the package's summary information, and times into the compound file's
 directory. This sets the package code to the one given and every date to
 SOURCE_DATE_EPOCH, in place (the sizes stay the same). It also gives the
-summary's template the product's language, where wixl always writes 1033.
+summary's template the product's language, where wixl always writes 1033,
+and sets each string's reference count in the string pool to the number of
+references that the tables make to it: wixl and msibuild write counts that
+are short (a string in two cells counted once), and a tool that edits the
+package later frees a string whose count reaches 0 while cells still refer
+to it.
 
     fix-msi.py PACKAGE PACKAGE-CODE LANGUAGE
 
@@ -15,71 +20,13 @@ import re
 import struct
 import sys
 
-FREE_SECTORS = 0xFFFFFFFA  # from here up: free, end of chain, FAT and DIFAT sectors
+sys.dont_write_bytecode = True
+from compound import CompoundFile  # noqa: E402
+from database import Database  # noqa: E402
+
 SUMMARY = "\x05SummaryInformation"
 PID_TEMPLATE, PID_REVISION, PID_CREATED, PID_SAVED = 7, 9, 12, 13
 VT_LPSTR, VT_FILETIME = 0x1E, 0x40
-
-
-class CompoundFile:
-    """The parts of a compound file (the MSI's container) that are read and
-    patched here: the sector chains, the directory, the mini stream."""
-
-    def __init__(self, data):
-        self.data = data
-        if data[:8] != bytes.fromhex("d0cf11e0a1b11ae1"):
-            sys.exit("fix-msi: not a compound file")
-        self.sector = 1 << struct.unpack_from("<H", data, 0x1E)[0]
-        self.mini = 1 << struct.unpack_from("<H", data, 0x20)[0]
-        first_dir, = struct.unpack_from("<I", data, 0x30)
-        self.cutoff, first_minifat, _, first_difat, difat_count = struct.unpack_from("<IIIII", data, 0x38)
-        difat = list(struct.unpack_from("<109I", data, 0x4C))
-        sector = first_difat
-        for _ in range(difat_count):
-            entries = struct.unpack_from("<%dI" % (self.sector // 4), data, self.offset(sector))
-            difat += entries[:-1]
-            sector = entries[-1]
-        self.fat = []
-        for sector in difat:
-            if sector >= FREE_SECTORS:
-                continue
-            self.fat += struct.unpack_from("<%dI" % (self.sector // 4), data, self.offset(sector))
-        self.directory = [self.offset(s) + i for s in self.chain(first_dir)
-                          for i in range(0, self.sector, 128)]
-        self.minifat = []
-        for sector in self.chain(first_minifat):
-            self.minifat += struct.unpack_from("<%dI" % (self.sector // 4), data, self.offset(sector))
-        root_start, = struct.unpack_from("<I", data, self.directory[0] + 0x74)
-        self.mini_container = [self.offset(s) for s in self.chain(root_start)]
-
-    def offset(self, sector):
-        return (sector + 1) * self.sector
-
-    def chain(self, start, table=None):
-        table = self.fat if table is None else table
-        sectors = []
-        while start < FREE_SECTORS:
-            sectors.append(start)
-            start = table[start]
-        return sectors
-
-    def entry_name(self, entry):
-        length, = struct.unpack_from("<H", self.data, entry + 0x40)
-        return self.data[entry:entry + max(length - 2, 0)].decode("utf-16-le")
-
-    def stream_offsets(self, entry):
-        """The file offset of each byte of the stream of a directory entry."""
-        start, size = struct.unpack_from("<II", self.data, entry + 0x74)
-        offsets = []
-        if size < self.cutoff:
-            per_sector = self.sector // self.mini
-            for mini in self.chain(start, self.minifat):
-                base = self.mini_container[mini // per_sector] + (mini % per_sector) * self.mini
-                offsets += range(base, base + self.mini)
-        else:
-            for sector in self.chain(start):
-                offsets += range(self.offset(sector), self.offset(sector) + self.sector)
-        return offsets[:size]
 
 
 def replace_text(stream, value, text):
@@ -133,8 +80,11 @@ def main():
         kind = data[entry + 0x42]
         if kind == 0:
             continue
-        # Storages and the root may carry times; streams have none.
-        times = struct.pack("<QQ", filetime, filetime) if kind in (1, 5) else bytes(16)
+        # Storages carry both times, the root only the time it was changed
+        # (its creation time must be zero: the compound file format's rule,
+        # which osslsigncode enforces); streams have none.
+        times = {1: struct.pack("<QQ", filetime, filetime),
+                 5: struct.pack("<QQ", 0, filetime)}.get(kind, bytes(16))
         data[entry + 0x64:entry + 0x74] = times
         if kind == 2 and cfb.entry_name(entry) == SUMMARY:
             summary = entry
@@ -143,6 +93,11 @@ def main():
     offsets = cfb.stream_offsets(summary)
     patched = patch_summary(bytes(data[o] for o in offsets), package_code, language, filetime)
     for offset, byte in zip(offsets, patched):
+        data[offset] = byte
+    cfb = CompoundFile(bytes(data))
+    database = Database(cfb)
+    offsets = cfb.stream_offsets(database.entries["\u4840_StringPool"])
+    for offset, byte in zip(offsets, database.counted_pool()):
         data[offset] = byte
     with open(path + ".tmp", "wb") as f:
         f.write(data)

@@ -102,6 +102,7 @@ TEST_F(StartAtLogon, CountsOnlyAnEntryThatNamesThisExeAndIsNotTurnedOff) {
         {"this exe in quotes", Text(L"\"" + exe + L"\""), none, true},
         {"in another case", Text(L"\"" + Upper(exe) + L"\""), none, true},
         {"without quotes", Text(exe), none, true},
+        {"its closing quote lost", Text(L"\"" + exe), none, false},
         {"with an argument", Text(L"\"" + exe + L"\" /quiet"), none, true},
         {"through the environment", Text(L"\"%SCURRIK_TEST_DIR%\\" + name + L"\"", REG_EXPAND_SZ), none, true},
         {"the exe where it was before a move", Text(L"\"C:\\Program Files\\Old\\" + name + L"\""), none, false},
