@@ -254,6 +254,7 @@ LRESULT PropWndProc(const Prop& prop, HWND window, UINT message, WPARAM wParam, 
     switch (message) {
     case WM_CREATE: handled = OnCreate(prop); break;
     case WM_PAINT: handled = OnPaint(window, prop); break;
+    case WM_NCPAINT: handled = NoFrameToPaint(); break;
     case WM_MOUSEACTIVATE: return RefuseActivation();  // the prop stays under the user's window
     case WM_SETCURSOR:
         if (SetScaledCursor(window, lParam)) return TRUE;
@@ -269,7 +270,7 @@ LRESULT PropWndProc(const Prop& prop, HWND window, UINT message, WPARAM wParam, 
     case WM_SYSCOMMAND: handled = GuestSysCommand(wParam); break;
     default: break;
     }
-    return handled ? 0 : DefWindowProcA(window, message, wParam, lParam);
+    return handled ? 0 : GuestDefault(window, message, wParam, lParam);
 }
 
 // A random point in the middle three quarters of a span of `extent` pixels.
