@@ -143,6 +143,18 @@ void ReturnWhatStoodOnMonitorsThatCame(const DesktopLayout& after) {
 
 }  // namespace
 
+void NotePropPlaced(HWND window) {
+    RECT r = {};
+    if (!window || !GetWindowRect(window, &r)) return;
+    for (int i = 0; i < seenCount; ++i) {
+        if (seen[i].window == window) {
+            seen[i].rect = r;
+            return;
+        }
+    }
+    See(window);
+}
+
 void WatchDesktop(HWND mainWindow) {
     RemeasureDesktop();
     if (screenBounds) screenBounds->Remeasure();

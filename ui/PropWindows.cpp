@@ -1,5 +1,6 @@
 #include "ui/PropWindows.h"
 
+#include "app/DesktopChange.h"
 #include "app/Shell.h"
 #include "platform/Clock.h"
 #include "platform/DisplayScale.h"
@@ -106,6 +107,7 @@ void Drop(HWND window, const Prop& prop) {
     SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOCOPYBITS | SWP_NOACTIVATE | SWP_NOMOVE);
     SetWindowPos(window, DesktopLevel(window), prop.position.x, prop.position.y, Side(prop), Side(prop),
                  SWP_NOCOPYBITS | SWP_NOACTIVATE);
+    NotePropPlaced(window);
 }
 
 // The end of a drag by a release: the prop lands with its grabbed point at
@@ -239,6 +241,7 @@ bool OnDpiChanged(HWND window, const Prop& prop) {
     if (!resized && prop.position.x == r.left && prop.position.y == r.top) return true;
     SetWindowPos(window, HWND_BOTTOM, prop.position.x, prop.position.y, Side(prop), Side(prop),
                  SWP_NOCOPYBITS | SWP_NOACTIVATE);
+    NotePropPlaced(window);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/DesktopModel.h"
 #include "sim/World.h"
 #include "ui/MonitorFit.h"
+#include "ui/DragStep.h"
 #include "ui/PropWindows.h"
 #include "unit/DesktopLayouts.h"
 
@@ -166,6 +167,43 @@ TEST_F(DesktopChange, WhatStoodOnAMonitorThatWentGoesBackWhenItComesBack) {
     EXPECT_EQ(100, Rect(EggWindow).top);
 
     DestroyWindow(dialog);
+    SetDesktopSource(nullptr);
+    OnDesktopChanged();
+}
+
+POINT testCursor = {};
+BOOL WINAPI TestCursor(LPPOINT at) {
+    *at = testCursor;
+    return TRUE;
+}
+
+// The user drops the bread on the second monitor, and the monitor goes
+// before the next look: when it comes back, the bread goes back where it
+// was dropped, not where the last look saw it on its way there.
+TEST_F(DesktopChange, APropDroppedJustBeforeItsMonitorWentGoesBackWhereItWasDropped) {
+    secondThere = true;
+    SetDesktopSource(TwoOrOne);
+    OnDesktopChanged();
+    const LONG second = desktop.right;
+    Put(BreadWindow, second + 100, 100);
+    LookAtDesktop();  // seen on its way
+    const DragInput realInputs = DragInputs;
+    DragInputs.cursor = TestCursor;
+    SendMessageA(BreadWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 6));
+    testCursor = POINT{second + 405, 306};
+    SendMessageA(BreadWindow, WM_LBUTTONUP, 0, 0);
+    DragInputs = realInputs;
+    ASSERT_EQ(second + 400, Rect(BreadWindow).left) << "dropped";
+    ASSERT_EQ(300, Rect(BreadWindow).top);
+
+    secondThere = false;
+    LookAtDesktop();
+    EXPECT_LT(Rect(BreadWindow).right, second + 1);
+    secondThere = true;
+    LookAtDesktop();
+    EXPECT_EQ(second + 400, Rect(BreadWindow).left);
+    EXPECT_EQ(300, Rect(BreadWindow).top);
+
     SetDesktopSource(nullptr);
     OnDesktopChanged();
 }
