@@ -104,7 +104,7 @@ void Drop(HWND window, const Prop& prop) {
     prop.state.following = 0;
     KillTimer(window, DragTimer);
     TakeMonitorScale(prop);
-    SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOCOPYBITS | SWP_NOACTIVATE | SWP_NOMOVE);
+    SetWindowPos(window, DesktopLevel(window), 0, 0, 0, 0, SWP_NOCOPYBITS | SWP_NOACTIVATE | SWP_NOMOVE);
     SetWindowPos(window, DesktopLevel(window), prop.position.x, prop.position.y, Side(prop), Side(prop),
                  SWP_NOCOPYBITS | SWP_NOACTIVATE);
     NotePropPlaced(window);
@@ -239,7 +239,7 @@ bool OnDpiChanged(HWND window, const Prop& prop) {
     prop.position.y = r.top + (r.bottom - r.top) / 2 - side / 2;
     const bool resized = TakeMonitorScale(prop);
     if (!resized && prop.position.x == r.left && prop.position.y == r.top) return true;
-    SetWindowPos(window, HWND_BOTTOM, prop.position.x, prop.position.y, Side(prop), Side(prop),
+    SetWindowPos(window, DesktopLevel(window), prop.position.x, prop.position.y, Side(prop), Side(prop),
                  SWP_NOCOPYBITS | SWP_NOACTIVATE);
     NotePropPlaced(window);
     return true;
@@ -300,11 +300,22 @@ void PlaceProp(HWND window, const Prop& prop, const RECT& desktop) {
     prop.position.y = MiddlePoint(desktop.bottom);
     prop.state.factor = PixelFactorAt(
         POINT{prop.position.x + prop.size / 2, prop.position.y + prop.size / 2});
-    SetWindowPos(window, HWND_BOTTOM, prop.position.x, prop.position.y, Side(prop), Side(prop),
+    SetWindowPos(window, DesktopLevel(window), prop.position.x, prop.position.y, Side(prop), Side(prop),
                  SWP_SHOWWINDOW | SWP_NOACTIVATE);
 }
 
 }  // namespace
+
+void ShowBread(bool shown) {
+    if (!shown) {
+        SetWindowPos(BreadWindow, nullptr, 0, 0, 0, 0,
+                     SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+        return;
+    }
+    const Prop bread = Bread();
+    SetWindowPos(BreadWindow, DesktopLevel(BreadWindow), bread.position.x, bread.position.y, Side(bread),
+                 Side(bread), SWP_SHOWWINDOW | SWP_NOACTIVATE);
+}
 
 void PlaceBreadAndEgg() {
     RECT desktop = {};
