@@ -7,6 +7,7 @@
 
 #include "app/DesktopChange.h"
 #include "platform/DesktopModel.h"
+#include "sim/RaisedDesktop.h"
 #include "sim/World.h"
 #include "ui/MonitorFit.h"
 #include "ui/DragStep.h"
@@ -169,6 +170,37 @@ TEST_F(DesktopChange, WhatStoodOnAMonitorThatWentGoesBackWhenItComesBack) {
     DestroyWindow(dialog);
     SetDesktopSource(nullptr);
     OnDesktopChanged();
+}
+
+// Whether `upper` lies above `lower` in the z-order.
+bool Above(HWND upper, HWND lower) {
+    for (HWND w = GetWindow(lower, GW_HWNDPREV); w; w = GetWindow(w, GW_HWNDPREV)) {
+        if (w == upper) return true;
+    }
+    return false;
+}
+
+// While the shell's desktop is raised (after Show desktop), every move of a
+// prop that the program makes keeps it above that desktop: bringing it back
+// onto the screen after a change, and the bread shown again.
+TEST_F(DesktopChange, APropThatTheProgramMovesStaysAboveTheRaisedDesktop) {
+    const HWND raised = MakeWindow("ChangeTestRaisedDesktop", DefWindowProcA, 50);
+    ASSERT_NE(nullptr, raised);
+    SetWindowPos(raised, HWND_TOP, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    RaisedDesktop.store(raised);
+    Put(EggWindow, desktop.right + 300, 200);
+    Put(BreadWindow, 100, 100);
+    OnDesktopChanged();
+    EXPECT_TRUE(OnScreen(EggWindow));
+    EXPECT_TRUE(Above(EggWindow, raised)) << "brought back onto the screen";
+    ShowBread(false);
+    EXPECT_FALSE(IsWindowVisible(BreadWindow));
+    SetWindowPos(raised, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ShowBread(true);
+    EXPECT_TRUE(IsWindowVisible(BreadWindow));
+    EXPECT_TRUE(Above(BreadWindow, raised)) << "shown again";
+    RaisedDesktop.store(nullptr);
+    DestroyWindow(raised);
 }
 
 POINT testCursor = {};
