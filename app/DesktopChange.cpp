@@ -4,6 +4,7 @@
 
 #include "app/MonitorMemory.h"
 #include "platform/DesktopModel.h"
+#include "sim/RaisedDesktop.h"
 #include "sim/ScreenBounds.h"
 #include "sim/World.h"
 #include "ui/MonitorFit.h"
@@ -43,7 +44,7 @@ void KeepPropOnScreen(HWND window, const PropState& state, SharedPoint& position
     if (!GetWindowRect(window, &r)) return;
     const POINT target = WhereItGoesBack(r, monitors);
     if (target.x != r.left || target.y != r.top) {
-        SetWindowPos(window, HWND_BOTTOM, target.x, target.y, 0, 0,
+        SetWindowPos(window, DesktopLevel(window), target.x, target.y, 0, 0,
                      SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOCOPYBITS);
         GetWindowRect(window, &r);
     }
@@ -107,7 +108,7 @@ void RememberWhatStoodOnMonitorsThatWent(const DesktopLayout& before, const Desk
 
 void MoveBack(HWND window, POINT to) {
     const bool prop = window == EggWindow || window == BreadWindow;
-    SetWindowPos(window, prop ? HWND_BOTTOM : nullptr, to.x, to.y, 0, 0,
+    SetWindowPos(window, prop ? DesktopLevel(window) : nullptr, to.x, to.y, 0, 0,
                  SWP_NOSIZE | SWP_NOACTIVATE | (prop ? SWP_NOCOPYBITS : SWP_NOZORDER));
     RECT r = {};
     if (!GetWindowRect(window, &r)) return;
@@ -142,6 +143,18 @@ void ReturnWhatStoodOnMonitorsThatCame(const DesktopLayout& after) {
 }
 
 }  // namespace
+
+void NotePropPlaced(HWND window) {
+    RECT r = {};
+    if (!window || !GetWindowRect(window, &r)) return;
+    for (int i = 0; i < seenCount; ++i) {
+        if (seen[i].window == window) {
+            seen[i].rect = r;
+            return;
+        }
+    }
+    See(window);
+}
 
 void WatchDesktop(HWND mainWindow) {
     RemeasureDesktop();

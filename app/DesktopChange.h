@@ -35,3 +35,9 @@ void LookAtDesktop();
 // at its next wake. The herd, each creature's life and the settings stay as
 // they are. Main thread.
 void OnDesktopChanged();
+
+// A prop has just been put where it stands (the user dropped it, or the
+// program moved it): that place, not the last look's, is the one the
+// monitor memory takes if its monitor goes before the next look. Main
+// thread.
+void NotePropPlaced(HWND window);

@@ -115,26 +115,38 @@ HWND CreateSeeThroughPopup(const char* className, int width, int height) {
     return window;
 }
 
-// Closes the start-up mutex on every path out of start-up.
+// How long a request to close the running copy (the uninstaller's) waits
+// for a copy in the middle of its start-up, which holds the mutex until its
+// main window exists: one stuck there would hold up the uninstaller for
+// good. After the bound the request goes on unguarded.
+constexpr DWORD CloseRequestGuardMs = 10000;
+
+// Closes the start-up mutex on every path out of start-up. `waitMs` bounds
+// the wait for it; Held() tells whether it was taken.
 class MutexHolder {
 public:
-    MutexHolder() : mutex(CreateMutexA(nullptr, FALSE, MutexName)) {
+    explicit MutexHolder(DWORD waitMs) : mutex(CreateMutexA(nullptr, FALSE, MutexName)) {
         // An abandoned mutex counts as acquired; without one, start-up runs
         // unguarded.
-        if (mutex) WaitForSingleObject(mutex, INFINITE);
+        if (!mutex) return;
+        const DWORD woke = WaitForSingleObject(mutex, waitMs);
+        held = woke == WAIT_OBJECT_0 || woke == WAIT_ABANDONED;
     }
     MutexHolder(const MutexHolder&) = delete;
     MutexHolder& operator=(const MutexHolder&) = delete;
     ~MutexHolder() { Release(); }
+    bool Held() const { return held; }
     void Release() {
         if (!mutex) return;
-        ReleaseMutex(mutex);
+        if (held) ReleaseMutex(mutex);
         CloseHandle(mutex);
         mutex = nullptr;
+        held = false;
     }
 
 private:
     HANDLE mutex;
+    bool held = false;
 };
 
 bool CreateAppWindows(MutexHolder& guard) {
@@ -198,14 +210,17 @@ void RunMessageLoop() {
 }  // namespace
 
 int RunProgram(HINSTANCE instance, StartRequest request) {
-    MutexHolder guard;
+    MutexHolder guard(request == StartRequest::Run ? INFINITE : CloseRequestGuardMs);
     // The uninstaller's request (or a script's): the running copy, found
     // under the guard so that one in the middle of its start-up is found
-    // too, ends in order, and this one with it. 0 when none runs any more.
+    // too, ends in order, and this one with it. 0 when none runs any more;
+    // a copy that kept the guard past its bound without a main window may
+    // still run.
     if (request != StartRequest::Run) {
+        const bool guarded = guard.Held();
         const HWND running = FindWindowA(MainClass, nullptr);
         guard.Release();
-        bool done = CloseRunningCopy(running);
+        bool done = CloseRunningCopy(running) && (guarded || running != nullptr);
         if (request == StartRequest::Uninstall) done = DisableStartAtLogon() && done;
         return done ? 0 : 1;
     }

@@ -117,13 +117,37 @@ void ShowFallback() {
     SetTimer(MainWindow, RetryTrayTimer, RetryPeriod, nullptr);
 }
 
+// The whole record, which the shell needs for the version and the tooltip
+// flag of the fourth version.
+NOTIFYICONDATAW FullRecord(HWND window) {
+    NOTIFYICONDATAW record = {};
+    record.cbSize = sizeof record;
+    record.hWnd = window;
+    record.uID = TrayIconId;
+    return record;
+}
+
+// The record of a change of the main window's icon. Under the fourth
+// protocol every change carries NIF_SHOWTIP, or the shell shows no tip from
+// then on; the flag needs the record of that protocol's size. Under the
+// first, the 88-byte record that every shell understands.
+NOTIFYICONDATAW ModifyRecord() {
+    NOTIFYICONDATAW record = FullRecord(MainWindow);
+    if (TrayVersion4) {
+        record.uFlags = NIF_SHOWTIP;
+    } else {
+        record.cbSize = NOTIFYICONDATAW_V1_SIZE;
+    }
+    return record;
+}
+
 // Whether the shell holds the program's icon: a change of it succeeds only
 // then.
 bool ShellHoldsIcon() {
-    NOTIFYICONDATAA record = TrayRecord(MainWindow);
-    record.uFlags = NIF_TIP | (TrayVersion4 ? NIF_SHOWTIP : 0u);
-    lstrcpynA(record.szTip, "Scurrik", sizeof record.szTip);
-    return Shell_NotifyIconA(NIM_MODIFY, &record) != FALSE;
+    NOTIFYICONDATAW record = ModifyRecord();
+    record.uFlags |= NIF_TIP;
+    lstrcpynW(record.szTip, L"Scurrik", ARRAYSIZE(record.szTip));
+    return Shell_NotifyIconW(NIM_MODIFY, &record) != FALSE;
 }
 
 // The icon is in the tray: added now, or by an earlier add that the shell
@@ -137,16 +161,6 @@ bool IconInTray() {
 // 100 %), which the shell shows unstretched; the shell keeps its own copy.
 HICON LoadTrayIcon(UINT dpi) {
     return LoadIconForDpi(Instance, IDI_APP, SM_CXSMICON, dpi);
-}
-
-// The whole record, which the shell needs for the version and the tooltip
-// flag of the fourth version.
-NOTIFYICONDATAW FullRecord(HWND window) {
-    NOTIFYICONDATAW record = {};
-    record.cbSize = sizeof record;
-    record.hWnd = window;
-    record.uID = TrayIconId;
-    return record;
 }
 
 // The shell's fourth protocol (Vista and later): its callback tells where
@@ -188,18 +202,50 @@ bool AddTrayIcon(HWND window) {
 // holds has a tip to change.
 void SetTrayTip(const wchar_t* tip) {
     if (!TrayShown || !TrayAdded) return;
-    NOTIFYICONDATAW record = {};
-    record.cbSize = NOTIFYICONDATAW_V1_SIZE;
-    record.hWnd = MainWindow;
-    record.uID = TrayIconId;
-    record.uFlags = NIF_TIP;
-    lstrcpynW(record.szTip, tip, sizeof record.szTip / sizeof record.szTip[0]);
+    NOTIFYICONDATAW record = ModifyRecord();
+    record.uFlags |= NIF_TIP;
+    // The first protocol's record holds 64 characters of tip.
+    lstrcpynW(record.szTip, tip, TrayVersion4 ? ARRAYSIZE(record.szTip) : 64);
     Shell_NotifyIconW(NIM_MODIFY, &record);
 }
 
-void DeleteTrayIcon(HWND window) {
-    NOTIFYICONDATAA record = TrayRecord(window);
+namespace {
+
+// The delete on a thread of its own, which the program never waits for
+// without limit (DeleteTrayIcon); the window is the icon's.
+DWORD WINAPI DeleteProc(void* window) {
+    NOTIFYICONDATAA record = TrayRecord(static_cast<HWND>(window));
     Shell_NotifyIconA(NIM_DELETE, &record);
+    return 0;
+}
+
+}  // namespace
+
+// A tray request is a message sent to the shell's window, answered on the
+// shell's thread. Windows' own Shell_NotifyIcon gives up on a shell that
+// does not answer within a few seconds; Wine's waits for ever, and its
+// desktop was seen to stop answering after a display change, which held
+// the program's end with it. So the delete runs on a thread of its own, and
+// the end waits for it only DeleteBoundMs. Messages sent to this thread
+// meanwhile are served (a tray of this thread, a worker's window call), no
+// posted one: the end runs no handler of a request that came after it.
+void DeleteTrayIcon(HWND window) {
+    const HANDLE deleter = CreateThread(nullptr, 0, DeleteProc, window, 0, nullptr);
+    if (deleter) {
+        const DWORD start = GetTickCount();
+        for (;;) {
+            const DWORD waited = GetTickCount() - start;
+            if (waited >= DeleteBoundMs) break;
+            const DWORD woke = MsgWaitForMultipleObjects(1, &deleter, FALSE, DeleteBoundMs - waited,
+                                                         QS_SENDMESSAGE);
+            if (woke != WAIT_OBJECT_0 + 1) break;
+            MSG message;
+            PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        }
+        CloseHandle(deleter);
+    } else {
+        DeleteProc(window);
+    }
     if (window == MainWindow) {
         addAsked = false;
         TrayVersion4 = false;
@@ -213,11 +259,11 @@ void FollowTrayScale() {
     if (!TrayShown || !TrayAdded) return;
     const UINT dpi = PrimaryMonitorDpi();
     if (dpi == iconDpi) return;
-    NOTIFYICONDATAA record = TrayRecord(MainWindow);
-    record.uFlags = NIF_ICON;
+    NOTIFYICONDATAW record = ModifyRecord();
+    record.uFlags |= NIF_ICON;
     record.hIcon = LoadTrayIcon(dpi);
     if (!record.hIcon) return;
-    if (Shell_NotifyIconA(NIM_MODIFY, &record)) iconDpi = dpi;
+    if (Shell_NotifyIconW(NIM_MODIFY, &record)) iconDpi = dpi;
     DestroyIcon(record.hIcon);
 }
 

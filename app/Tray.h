@@ -14,7 +14,10 @@ extern bool TrayVersion4;  // the shell speaks the fourth protocol with the icon
 void ShowTray();
 void RemoveTray();
 bool AddTrayIcon(HWND window);
+// Asks the shell to take the icon away, waiting for its answer at most
+// DeleteBoundMs: a shell that does not answer holds up no end.
 void DeleteTrayIcon(HWND window);
+constexpr DWORD DeleteBoundMs = 1500;
 
 // The display scale changed: a shown icon is sent again at the size of the
 // taskbar's new scale, where that differs from the one it was sent at.

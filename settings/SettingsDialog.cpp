@@ -17,6 +17,7 @@
 #include "settings/StopSurplus.h"
 #include "sim/World.h"
 #include "ui/CaptureExclusion.h"
+#include "ui/PropWindows.h"
 
 HWND SettingsDialog = nullptr;
 Trackbar CountSlider;
@@ -170,13 +171,7 @@ void ApplyHideIcon(std::uint32_t previous) {
 // While the herd is hidden the bread only waits to come back with it, or not.
 void ApplyFeelHunger() {
     if (BreadWaitsForReturn(settings.FeelHunger != 0)) return;
-    if (settings.FeelHunger) {
-        SetWindowPos(BreadWindow, HWND_BOTTOM, BreadPos.x, BreadPos.y, 23, 23,
-                     SWP_SHOWWINDOW | SWP_NOACTIVATE);
-    } else {
-        SetWindowPos(BreadWindow, HWND_BOTTOM, 0, 0, 0, 0,
-                     SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
-    }
+    ShowBread(settings.FeelHunger != 0);
 }
 
 // The Run value follows the box when the user changed it; a failure, or an

@@ -27,8 +27,13 @@ HWND DesktopLevel(HWND own) {
     if (!raised) return HWND_BOTTOM;
     HWND above = GetWindow(raised, GW_HWNDPREV);
     if (above == own) above = GetWindow(own, GW_HWNDPREV);
+    // Nothing above it: the desktop leads the windows that are not topmost,
+    // or it is gone (the shell ended or restarted since the last look, and
+    // a handle that no longer names a window has nothing above it either):
+    // then the bottom, not above every window.
+    if (!above) return IsWindow(raised) ? HWND_TOP : HWND_BOTTOM;
     // The desktop leads the windows that are not topmost: the top of those.
-    if (!above || IsTopmost(above)) return HWND_TOP;
+    if (IsTopmost(above)) return HWND_TOP;
     return above;
 }
 
@@ -36,6 +41,11 @@ HWND DesktopLevel(HWND own) {
 // the z-order (where the shell keeps it but after Show desktop) has nothing
 // below it.
 void LookAtRaisedDesktop() {
+    // A shell that restarted without telling (its TaskbarCreated went
+    // elsewhere, or came before its desktop) left the old icon view's
+    // handle, which names no window now: the new one is looked up.
+    const HWND former = DesktopIconView.load();
+    if (former && !IsWindow(former)) RefreshDesktopIconView();
     const HWND view = DesktopIconView.load();
     const HWND host = view ? GetAncestor(view, GA_ROOT) : nullptr;
     HWND covered[2 + ScurrikCount] = {};

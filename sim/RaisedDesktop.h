@@ -17,12 +17,14 @@ extern std::atomic<HWND> RaisedDesktop;
 
 // Main thread, at the desktop's slow look: publishes whether the shell's
 // desktop is raised, and brings the egg, the bread and every shown creature
-// that rests under the windows just above it where it covers them. Without
+// that rests under the windows just above it where it covers them. An icon
+// view that is gone (the shell restarted) is looked up again first. Without
 // an icon view (no shell, as under Wine) it looks at nothing.
 void LookAtRaisedDesktop();
 
 // Where a window that belongs at the desktop's level (under every
 // application window, over the desktop) goes: HWND_BOTTOM, or while the
-// desktop is raised, just above it. `own` is the window being placed. Any
-// thread.
+// desktop is raised, just above it; HWND_BOTTOM again when the raised
+// desktop's window is gone. `own` is the window being placed. Every
+// placement of a prop takes its z-order from here. Any thread.
 HWND DesktopLevel(HWND own);

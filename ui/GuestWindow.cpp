@@ -2,6 +2,8 @@
 
 #include "app/Shell.h"
 
+WNDPROC GuestDefault = DefWindowProcA;
+
 LRESULT RefuseActivation() {
     return MA_NOACTIVATE;
 }
@@ -37,4 +39,8 @@ bool GuestSysCommand(WPARAM command) {
         return true;
     }
     return ActsOnTheWindow(command);
+}
+
+bool NoFrameToPaint() {
+    return true;
 }

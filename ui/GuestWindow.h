@@ -29,3 +29,17 @@ bool ActsOnTheWindow(WPARAM command);
 // saver and the lock would never start while such a window has the
 // foreground.
 bool GuestSysCommand(WPARAM command);
+
+// WM_NCPAINT: the windows have no frame, so there is nothing to paint, and
+// the message is answered 0 without default processing. Wine's default
+// processing posts WM_PARENTNOTIFY to the desktop window for every
+// WM_NCPAINT of a visible top-level window: twenty creatures repainted
+// every 20 ms post hundreds a second, and a desktop thread busy with a
+// display change was seen to fall asleep on them for good, taking every
+// program of the session with it. Handled.
+bool NoFrameToPaint();
+
+// The default processing of the creature and prop windows: DefWindowProcA.
+// A test puts a procedure in its place that sees what reaches it. Set
+// while no window of the program exists, or on the main thread.
+extern WNDPROC GuestDefault;

@@ -1,5 +1,6 @@
 #include "ui/PropWindows.h"
 
+#include "app/DesktopChange.h"
 #include "app/Shell.h"
 #include "platform/Clock.h"
 #include "platform/DisplayScale.h"
@@ -103,9 +104,10 @@ void Drop(HWND window, const Prop& prop) {
     prop.state.following = 0;
     KillTimer(window, DragTimer);
     TakeMonitorScale(prop);
-    SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOCOPYBITS | SWP_NOACTIVATE | SWP_NOMOVE);
+    SetWindowPos(window, DesktopLevel(window), 0, 0, 0, 0, SWP_NOCOPYBITS | SWP_NOACTIVATE | SWP_NOMOVE);
     SetWindowPos(window, DesktopLevel(window), prop.position.x, prop.position.y, Side(prop), Side(prop),
                  SWP_NOCOPYBITS | SWP_NOACTIVATE);
+    NotePropPlaced(window);
 }
 
 // The end of a drag by a release: the prop lands with its grabbed point at
@@ -237,8 +239,9 @@ bool OnDpiChanged(HWND window, const Prop& prop) {
     prop.position.y = r.top + (r.bottom - r.top) / 2 - side / 2;
     const bool resized = TakeMonitorScale(prop);
     if (!resized && prop.position.x == r.left && prop.position.y == r.top) return true;
-    SetWindowPos(window, HWND_BOTTOM, prop.position.x, prop.position.y, Side(prop), Side(prop),
+    SetWindowPos(window, DesktopLevel(window), prop.position.x, prop.position.y, Side(prop), Side(prop),
                  SWP_NOCOPYBITS | SWP_NOACTIVATE);
+    NotePropPlaced(window);
     return true;
 }
 
@@ -254,6 +257,7 @@ LRESULT PropWndProc(const Prop& prop, HWND window, UINT message, WPARAM wParam, 
     switch (message) {
     case WM_CREATE: handled = OnCreate(prop); break;
     case WM_PAINT: handled = OnPaint(window, prop); break;
+    case WM_NCPAINT: handled = NoFrameToPaint(); break;
     case WM_MOUSEACTIVATE: return RefuseActivation();  // the prop stays under the user's window
     case WM_SETCURSOR:
         if (SetScaledCursor(window, lParam)) return TRUE;
@@ -269,7 +273,7 @@ LRESULT PropWndProc(const Prop& prop, HWND window, UINT message, WPARAM wParam, 
     case WM_SYSCOMMAND: handled = GuestSysCommand(wParam); break;
     default: break;
     }
-    return handled ? 0 : DefWindowProcA(window, message, wParam, lParam);
+    return handled ? 0 : GuestDefault(window, message, wParam, lParam);
 }
 
 // A random point in the middle three quarters of a span of `extent` pixels.
@@ -296,11 +300,22 @@ void PlaceProp(HWND window, const Prop& prop, const RECT& desktop) {
     prop.position.y = MiddlePoint(desktop.bottom);
     prop.state.factor = PixelFactorAt(
         POINT{prop.position.x + prop.size / 2, prop.position.y + prop.size / 2});
-    SetWindowPos(window, HWND_BOTTOM, prop.position.x, prop.position.y, Side(prop), Side(prop),
+    SetWindowPos(window, DesktopLevel(window), prop.position.x, prop.position.y, Side(prop), Side(prop),
                  SWP_SHOWWINDOW | SWP_NOACTIVATE);
 }
 
 }  // namespace
+
+void ShowBread(bool shown) {
+    if (!shown) {
+        SetWindowPos(BreadWindow, nullptr, 0, 0, 0, 0,
+                     SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+        return;
+    }
+    const Prop bread = Bread();
+    SetWindowPos(BreadWindow, DesktopLevel(BreadWindow), bread.position.x, bread.position.y, Side(bread),
+                 Side(bread), SWP_SHOWWINDOW | SWP_NOACTIVATE);
+}
 
 void PlaceBreadAndEgg() {
     RECT desktop = {};

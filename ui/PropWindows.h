@@ -34,3 +34,7 @@ LRESULT CALLBACK EggWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 // quarters of the screen and shows both, each at the factor of its monitor.
 // Start-up, after both windows exist.
 void PlaceBreadAndEgg();
+
+// Shows the bread where it was last placed, at its size on its monitor and
+// at the desktop's level (DesktopLevel), or hides it. Main thread.
+void ShowBread(bool shown);

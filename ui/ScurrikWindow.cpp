@@ -136,6 +136,7 @@ bool OnDestroy(Scurrik& record) {
 bool Dispatch(Scurrik& record, UINT message, WPARAM wParam) {
     switch (message) {
     case WM_PAINT: return OnPaint(record);
+    case WM_NCPAINT: return NoFrameToPaint();
     case WM_LBUTTONDOWN: return OnLButtonDown(record);
     case WM_LBUTTONUP: return OnLButtonUp();
     case WM_MOUSEMOVE: return OnMouseMove(record);
@@ -159,5 +160,5 @@ LRESULT CALLBACK ScurrikWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
     if (message == WM_MOUSEACTIVATE) return RefuseActivation();
     if (message == WM_SETCURSOR && SetScaledCursor(window, lParam)) return TRUE;
     if (Dispatch(*record, message, wParam)) return 0;
-    return DefWindowProcA(window, message, wParam, lParam);
+    return GuestDefault(window, message, wParam, lParam);
 }

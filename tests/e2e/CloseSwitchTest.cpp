@@ -76,6 +76,23 @@ TEST_F(CloseSwitch, EndsTheRunningCopyInOrderBeforeItReturns) {
     }
 }
 
+// A copy stuck in its start-up holds the guard under which the requests
+// look for the running copy: /close and /uninstall still end while it holds
+// it, and answer 1, since a copy may still run.
+TEST_F(CloseSwitch, TheRequestsEndWhileACopyIsStuckInItsStartUp) {
+    const HANDLE stuck = CreateMutexA(nullptr, TRUE, "scurrikMutex");
+    ASSERT_NE(nullptr, stuck);
+    for (const char* option : {"/close", "/uninstall"}) {
+        SCOPED_TRACE(option);
+        Program request;
+        ASSERT_TRUE(request.Start(false, option));
+        EXPECT_EQ(1, request.WaitExit(60000)) << "-1: it waited for the guard";
+        request.Kill();
+    }
+    ReleaseMutex(stuck);
+    CloseHandle(stuck);
+}
+
 TEST_F(CloseSwitch, StartsNothingWhenNoCopyRuns) {
     EXPECT_EQ(0, RunSwitch("/close"));
     EXPECT_EQ(nullptr, MainWindow());

@@ -5,6 +5,7 @@
 #include <shellapi.h>
 #include <tlhelp32.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -675,6 +676,73 @@ int StandInShell::RequestsFrom(DWORD kind, HWND from) const {
 void StandInShell::Go() {
     if (window) DestroyWindow(window);
     window = nullptr;
+}
+
+namespace {
+
+// Written by the silent shell's thread, read by the test thread.
+std::atomic<HWND> silentWindow{nullptr};
+std::atomic<bool> silentAnswered{false};
+constexpr DWORD SilentBoundMs = 20000;
+
+LRESULT CALLBACK SilentShellProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COPYDATA) {
+        silentAnswered.store(true);
+        return TRUE;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// Makes the window, then sleeps without serving a message until woken.
+DWORD WINAPI SilentShellThread(void* wake) {
+    // Of the tray's class, as programs look for it; the stand-in's class
+    // may be registered already, so the silent procedure is put in place
+    // before any request can come.
+    WNDCLASSA tray = {};
+    if (!GetClassInfoA(GetModuleHandleA(nullptr), "Shell_TrayWnd", &tray)) {
+        tray.lpfnWndProc = DefWindowProcA;
+        tray.hInstance = GetModuleHandleA(nullptr);
+        tray.lpszClassName = "Shell_TrayWnd";
+        RegisterClassA(&tray);
+    }
+    const HWND window = CreateWindowExA(0, "Shell_TrayWnd", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                        GetModuleHandleA(nullptr), nullptr);
+    if (window) SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SilentShellProc));
+    silentWindow.store(window);
+    WaitForSingleObject(static_cast<HANDLE>(wake), SilentBoundMs);
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    if (window) DestroyWindow(window);
+    return 0;
+}
+
+}  // namespace
+
+SilentShell::SilentShell() {
+    silentWindow.store(nullptr);
+    silentAnswered.store(false);
+    wake = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    thread = CreateThread(nullptr, 0, SilentShellThread, wake, 0, nullptr);
+    WaitFor([] { return silentWindow.load() != nullptr; }, 5000);
+}
+
+SilentShell::~SilentShell() {
+    if (wake) SetEvent(wake);
+    if (thread) {
+        WaitForSingleObject(thread, SilentBoundMs);
+        CloseHandle(thread);
+    }
+    if (wake) CloseHandle(wake);
+    silentWindow.store(nullptr);
+}
+
+bool SilentShell::Found() const {
+    const HWND window = silentWindow.load();
+    return window && FindWindowExA(nullptr, nullptr, "Shell_TrayWnd", nullptr) == window;
+}
+
+bool SilentShell::Answered() const {
+    return silentAnswered.load();
 }
 
 namespace {

@@ -194,6 +194,27 @@ private:
     HWND window = nullptr;
 };
 
+// A shell that stops answering, as Wine's desktop was seen to after a
+// display change: its tray window, made after any other and so the one that
+// programs find, lives on a thread that serves no message until the shell
+// wakes (the destructor wakes it, and so does a bound of 20 s, so that a
+// program held by it is let go in the end). A request made meanwhile waits
+// for the answer.
+class SilentShell {
+public:
+    SilentShell();
+    ~SilentShell();
+    SilentShell(const SilentShell&) = delete;
+    SilentShell& operator=(const SilentShell&) = delete;
+    bool Found() const;
+    // Whether it has answered a tray request: only once it woke.
+    bool Answered() const;
+
+private:
+    HANDLE thread = nullptr;
+    HANDLE wake = nullptr;
+};
+
 // A shell that is still starting: it refuses every tray icon and counts the
 // adds it was asked for.
 class RefusingShell {

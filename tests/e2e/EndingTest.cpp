@@ -96,6 +96,29 @@ TEST_F(Ending, TheDialogsExitAndTheMenusCloseTakeTheTrayIconAway) {
     }
 }
 
+// The shell stops answering, as Wine's desktop was seen to after a monitor
+// left of the primary came back: the tray menu's Close still ends the
+// program in order, with code 0, while the shell is silent. Its icon's
+// delete waits for the shell's answer a short while, not for good.
+TEST_F(Ending, CloseEndsTheProgramWhileTheShellDoesNotAnswer) {
+    PutDword("NumberOfScurrik", 3);
+    StandInShell shell(StandInShell::Answer::Accept);
+    ASSERT_TRUE(shell.Found());
+    ASSERT_NO_FATAL_FAILURE(StartReady());
+    ASSERT_TRUE(program.WaitLoop());
+    ASSERT_EQ(1, shell.RequestsFrom(NIM_ADD, MainWindow())) << "the program added its icon";
+    SilentShell silent;
+    ASSERT_TRUE(silent.Found());
+    ASSERT_TRUE(SendTrayCallback(WM_RBUTTONDOWN));
+    ASSERT_TRUE(WaitFor([] { return OpenMenu() != nullptr; }, 5000));
+    PressKey('C');
+    const End end = WatchEnd(program);
+    ASSERT_TRUE(end.ended);
+    EXPECT_EQ(0, end.exitCode);
+    EXPECT_FALSE(silent.Answered()) << "the program waited for the silent shell's answer to end";
+    EXPECT_FALSE(end.creatureAfterMain);
+}
+
 // The settings dialog's Exit and the tray menu's Close as near together as
 // the two can be made: the dialog is open, the menu is open over it, and the
 // button's click is posted just before or just after the key of Close. The

@@ -234,13 +234,7 @@ TEST_F(ChangingMonitors, TheSecondMonitorGoesWithCreaturesAndPropsOnItAndComesBa
         return WaitFor([&] { const RECT r = WindowRect(prop); return r.left == x && r.top == y; }, 10000);
     };
     EXPECT_TRUE(standsAt(BreadWindow(), second.left + 400, 300)) << "bread at " << Describe(WindowRect(BreadWindow()));
-    // The egg goes back the same way; in one series of runs on a busy
-    // machine it was found four times in nine elsewhere in the middle of the
-    // primary, moved by something not yet known (never in some twenty other
-    // runs), and so it is reported, not checked.
-    if (!standsAt(EggWindow(), second.left + 300, 200)) {
-        std::printf("the egg did not go back: it stands at %s\n", Describe(WindowRect(EggWindow())).c_str());
-    }
+    EXPECT_TRUE(standsAt(EggWindow(), second.left + 300, 200)) << "egg at " << Describe(WindowRect(EggWindow()));
     SaveScreenshot("monitors-back.png");
     EXPECT_TRUE(CreaturesOnSecond(1, second.top, 150000)) << "no creature went onto the monitor that came back";
     std::string off;

@@ -31,6 +31,7 @@ struct TrayState {
     int iconChanges = 0;
     int versions = 0;    // NIM_SETVERSION requests
     UINT version = 0;    // the last one's
+    int tiplessChanges = 0;  // NIM_MODIFY requests without NIF_SHOWTIP under version 4
 } tray;
 
 // The shell's copy of the request, as Shell_NotifyIcon hands it over here:
@@ -55,6 +56,10 @@ void ReadRequest(const COPYDATASTRUCT& data) {
         ++tray.versions;
         tray.version = WordAt(data, VersionAt);
         return;
+    }
+    if (data.dwData == NIM_MODIFY && tray.version == NOTIFYICON_VERSION_4 &&
+        !(WordAt(data, FlagsAt) & NIF_SHOWTIP)) {
+        ++tray.tiplessChanges;
     }
     if (!(WordAt(data, FlagsAt) & NIF_ICON) || data.cbData <= RecordSize) return;
     tray.iconWidth = static_cast<int>(WordAt(data, IconWidthAt));
@@ -155,6 +160,10 @@ int FakeTray::IconChanges() const {
 
 UINT FakeTray::Version() const {
     return tray.versions > 0 ? tray.version : 0;
+}
+
+int FakeTray::TiplessChanges() const {
+    return tray.tiplessChanges;
 }
 
 bool FakeTray::Holds() const {

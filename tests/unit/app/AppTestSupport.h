@@ -41,6 +41,9 @@ public:
     SIZE IconSize() const;
     int IconChanges() const;
     UINT Version() const;
+    // Changes of the icon made under the fourth protocol without
+    // NIF_SHOWTIP, after which the shell shows no tip.
+    int TiplessChanges() const;
     int Requests(Event::Kind kind) const;  // of this tray, since it was made
 
 private:

@@ -7,8 +7,10 @@
 
 #include "app/DesktopChange.h"
 #include "platform/DesktopModel.h"
+#include "sim/RaisedDesktop.h"
 #include "sim/World.h"
 #include "ui/MonitorFit.h"
+#include "ui/DragStep.h"
 #include "ui/PropWindows.h"
 #include "unit/DesktopLayouts.h"
 
@@ -166,6 +168,74 @@ TEST_F(DesktopChange, WhatStoodOnAMonitorThatWentGoesBackWhenItComesBack) {
     EXPECT_EQ(100, Rect(EggWindow).top);
 
     DestroyWindow(dialog);
+    SetDesktopSource(nullptr);
+    OnDesktopChanged();
+}
+
+// Whether `upper` lies above `lower` in the z-order.
+bool Above(HWND upper, HWND lower) {
+    for (HWND w = GetWindow(lower, GW_HWNDPREV); w; w = GetWindow(w, GW_HWNDPREV)) {
+        if (w == upper) return true;
+    }
+    return false;
+}
+
+// While the shell's desktop is raised (after Show desktop), every move of a
+// prop that the program makes keeps it above that desktop: bringing it back
+// onto the screen after a change, and the bread shown again.
+TEST_F(DesktopChange, APropThatTheProgramMovesStaysAboveTheRaisedDesktop) {
+    const HWND raised = MakeWindow("ChangeTestRaisedDesktop", DefWindowProcA, 50);
+    ASSERT_NE(nullptr, raised);
+    SetWindowPos(raised, HWND_TOP, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    RaisedDesktop.store(raised);
+    Put(EggWindow, desktop.right + 300, 200);
+    Put(BreadWindow, 100, 100);
+    OnDesktopChanged();
+    EXPECT_TRUE(OnScreen(EggWindow));
+    EXPECT_TRUE(Above(EggWindow, raised)) << "brought back onto the screen";
+    ShowBread(false);
+    EXPECT_FALSE(IsWindowVisible(BreadWindow));
+    SetWindowPos(raised, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ShowBread(true);
+    EXPECT_TRUE(IsWindowVisible(BreadWindow));
+    EXPECT_TRUE(Above(BreadWindow, raised)) << "shown again";
+    RaisedDesktop.store(nullptr);
+    DestroyWindow(raised);
+}
+
+POINT testCursor = {};
+BOOL WINAPI TestCursor(LPPOINT at) {
+    *at = testCursor;
+    return TRUE;
+}
+
+// The user drops the bread on the second monitor, and the monitor goes
+// before the next look: when it comes back, the bread goes back where it
+// was dropped, not where the last look saw it on its way there.
+TEST_F(DesktopChange, APropDroppedJustBeforeItsMonitorWentGoesBackWhereItWasDropped) {
+    secondThere = true;
+    SetDesktopSource(TwoOrOne);
+    OnDesktopChanged();
+    const LONG second = desktop.right;
+    Put(BreadWindow, second + 100, 100);
+    LookAtDesktop();  // seen on its way
+    const DragInput realInputs = DragInputs;
+    DragInputs.cursor = TestCursor;
+    SendMessageA(BreadWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 6));
+    testCursor = POINT{second + 405, 306};
+    SendMessageA(BreadWindow, WM_LBUTTONUP, 0, 0);
+    DragInputs = realInputs;
+    ASSERT_EQ(second + 400, Rect(BreadWindow).left) << "dropped";
+    ASSERT_EQ(300, Rect(BreadWindow).top);
+
+    secondThere = false;
+    LookAtDesktop();
+    EXPECT_LT(Rect(BreadWindow).right, second + 1);
+    secondThere = true;
+    LookAtDesktop();
+    EXPECT_EQ(second + 400, Rect(BreadWindow).left);
+    EXPECT_EQ(300, Rect(BreadWindow).top);
+
     SetDesktopSource(nullptr);
     OnDesktopChanged();
 }

@@ -41,6 +41,8 @@ TEST(MonitorMemory, WhatStoodOnAMonitorReturnsWhenItComesBack) {
         {"back on a smaller monitor, into its work area", At(1624, 420), {1001, 420}, {1001, 420},
          Layout({{Primary}, {{1024, 0, 1664, 360}, 1, 20}}), true, {1624, 317}},
         {"moved by the user meanwhile", At(1424, 300), {1001, 300}, {200, 100}, two, false, {}},
+        {"moved by the user only up or down", At(1424, 300), {1001, 300}, {1001, 120}, two, false, {}},
+        {"moved by the user only sideways", At(1424, 300), {1001, 300}, {640, 300}, two, false, {}},
         {"another monitor came instead", At(1424, 300), {1001, 300}, {1001, 300},
          [] {
              DesktopLayout other = Layout({{Primary}, {Right}});

@@ -193,7 +193,9 @@ UINT TestDpi(HMONITOR) {
 // The icon is given to the shell at the small-icon size of the taskbar's
 // scale, and again at the new size when the scale changes (WM_DPICHANGED or
 // WM_DISPLAYCHANGE to the main window); an unchanged scale sends nothing.
-// The shell is asked for its fourth protocol once the icon is in.
+// The shell is asked for its fourth protocol once the icon is in; under it
+// every change of the icon asks for the standard tip, without which the
+// shell shows none.
 TEST(TrayIcon, TheIconFollowsTheScaleAndTheShellSpeaksVersion4) {
     PrepareMainWindow();
     // The icon is the program's own, from Scurrik.exe beside this program.
@@ -236,6 +238,13 @@ TEST(TrayIcon, TheIconFollowsTheScaleAndTheShellSpeaksVersion4) {
     const int changes = shell.IconChanges();
     SendMessageA(MainWindow, WM_DISPLAYCHANGE, 32, MAKELPARAM(1024, 768));
     EXPECT_EQ(changes, shell.IconChanges()) << "the same scale: the icon is not sent again";
+    // The hide's tip, and the look after a TaskbarCreated at a shell that
+    // still holds the icon, are changes too.
+    const int modifies = shell.Requests(Event::Kind::TrayModify);
+    SetTrayTip(L"隐藏至 12:00");
+    OnShellRestarted();
+    EXPECT_EQ(modifies + 2, shell.Requests(Event::Kind::TrayModify));
+    EXPECT_EQ(0, shell.TiplessChanges()) << "under the fourth protocol every change keeps the tip shown";
     RemoveTray();
     SetMonitorDpiSource(nullptr);
     Instance = own;

@@ -436,4 +436,40 @@ TEST_F(Placement, WhileTheShellRaisesItsDesktopThePropsAndRestingCreaturesStandA
     }
 }
 
+// The shell restarts while its desktop is raised: its window goes, and
+// until the next look the props and a resting creature are placed at the
+// bottom, not above every window; the look then finds the new shell's icon
+// view, and the new raised desktop is the one they stand above.
+TEST_F(Placement, AfterTheShellRestartsThePropsAndRestingCreaturesFollowTheNewDesktop) {
+    settings.Draw = 1;
+    const auto raise = [](HWND host) {
+        SetWindowPos(host, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    };
+    Scurrik* c = nullptr;
+    {
+        StandInDesktop old("WorkerW", 0, 0, 1024, 768);
+        DesktopIconView = old.iconView;
+        c = &Creature(0, 800, 100, true, ScurrikState::Walking, 2);
+        raise(old.host);
+        LookAtRaisedDesktop();
+        ASSERT_EQ(old.host, RaisedDesktop.load());
+    }
+    for (const HWND prop : {egg->handle(), bread->handle()}) EXPECT_EQ(HWND_BOTTOM, DesktopLevel(prop));
+    ASSERT_TRUE(IsBelowWindows(c->reference.Load()));
+    PlaceAt(*c, 810, 100, 2);
+    EXPECT_TRUE(IsBelow(Own(), app->handle())) << "a resting creature stays under the windows";
+    EXPECT_FALSE(creatures[0]->Topmost());
+
+    StandInDesktop fresh("WorkerW", 0, 0, 1024, 768);
+    raise(fresh.host);
+    LookAtRaisedDesktop();
+    EXPECT_EQ(fresh.iconView, DesktopIconView.load());
+    EXPECT_EQ(fresh.host, RaisedDesktop.load());
+    for (const HWND ours : {egg->handle(), bread->handle(), Own()}) EXPECT_TRUE(IsBelow(fresh.host, ours));
+
+    SetWindowPos(fresh.host, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    LookAtRaisedDesktop();
+    DesktopIconView = iconView->handle();
+}
+
 }  // namespace

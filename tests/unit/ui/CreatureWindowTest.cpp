@@ -21,6 +21,7 @@
 #include "sim/World.h"
 #include "ui/ScurrikWindow.h"
 #include "ui/Sprites.h"
+#include "unit/DefaultWatch.h"
 #include "unit/SystemCommandWatch.h"
 
 namespace {
@@ -392,6 +393,17 @@ TEST_F(CreatureWindow, OnlyTheCommandsThatActOnTheCreatureAreIgnored) {
         SCOPED_TRACE(c.command);
         EXPECT_EQ(c.passed, watch.ReachesDefault(window, c.command, c.lParam));
     }
+}
+
+// The creature has no frame: a repaint of it is answered 0 without default
+// processing, which under Wine posts a notice to the desktop window for
+// each, hundreds a second for a herd at a short interval.
+TEST_F(CreatureWindow, APaintOfTheFrameIsAnsweredWithoutDefaultProcessing) {
+    int hits = 0;
+    LRESULT answer = -1;
+    EXPECT_EQ(0, FramePaintsReachingDefault(window, &hits, &answer));
+    EXPECT_EQ(0, answer);
+    EXPECT_EQ(1, hits);
 }
 
 int CursorWidth(HCURSOR cursor) {

@@ -9,6 +9,7 @@
 #include "platform/Random.h"
 #include "sim/World.h"
 #include "ui/PropWindows.h"
+#include "unit/DefaultWatch.h"
 #include "unit/SystemCommandWatch.h"
 
 namespace {
@@ -286,6 +287,20 @@ TEST_F(Props, OnlyTheCommandsThatActOnThePropAreIgnored) {
             SCOPED_TRACE(c.command);
             EXPECT_EQ(c.passed, watch.ReachesDefault(prop, c.command, c.lParam));
         }
+    }
+}
+
+// The props have no frame: a repaint of it, the system's or one asked for
+// by a program, is answered 0 without default processing, which under Wine
+// posts a notice to the desktop window for each. Other messages still go
+// on to default processing.
+TEST_F(Props, APaintOfTheFrameIsAnsweredWithoutDefaultProcessing) {
+    for (HWND prop : {EggWindow, BreadWindow}) {
+        int hits = 0;
+        LRESULT answer = -1;
+        EXPECT_EQ(0, FramePaintsReachingDefault(prop, &hits, &answer));
+        EXPECT_EQ(0, answer);
+        EXPECT_EQ(1, hits);
     }
 }
 
