@@ -24,6 +24,7 @@
 #include "sim/MainQueue.h"
 #include "sim/RaisedDesktop.h"
 #include "sim/Scurrik.h"
+#include "sim/World.h"
 #include "ui/GuestWindow.h"
 
 bool SettingsOpen = false;
@@ -379,6 +380,15 @@ LRESULT OnMainQueueMark(WPARAM mark) {
     return Handled;
 }
 
+// The Linux desktop's own windows have moved: the props repaint, so that
+// their cut follows (the creatures look again at their next move or rest
+// look).
+LRESULT OnNativeWindows() {
+    if (EggWindow) InvalidateRect(EggWindow, nullptr, FALSE);
+    if (BreadWindow) InvalidateRect(BreadWindow, nullptr, FALSE);
+    return Handled;
+}
+
 LRESULT OnOpenSettings(HWND window, WPARAM wParam, LPARAM lParam) {
     RunSettingsDialog(nullptr);
     return Default(window, OpenSettingsMsg, wParam, lParam);
@@ -399,6 +409,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case OpenSettingsMsg: return OnOpenSettings(window, wParam, lParam);
     case WM_TIMER: return OnTimer(window, wParam, lParam);
     case MainQueueMarkMsg: return OnMainQueueMark(wParam);
+    case NativeWindowsMsg: return OnNativeWindows();
     case WM_DISPLAYCHANGE: return OnDisplayChange(window, wParam, lParam);
     case WM_SETTINGCHANGE: return OnSettingChange(window, wParam, lParam);
     case WM_DPICHANGED: return OnDpiChanged(window, wParam, lParam);
