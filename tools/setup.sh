@@ -4,8 +4,9 @@
 # i686 cross compiler, clang with lld and clang-tidy (the second build and
 # the analyser), CMake and Ninja, Xvfb, Xorg's dummy driver (two
 # monitors), the openbox window manager, the GoogleTest sources, a Chinese
-# font, the small X tools the tests and screenshots use, and zip and the MSI
-# tools that the release is made with.
+# font, the small X tools the tests and screenshots use, the C compiler and
+# Xlib headers of the native companion (tools/companion), and zip and the
+# MSI tools that the release is made with.
 # Does nothing when everything is present already; a package installation
 # that hangs is cut off (apt-get update after 3 minutes, the installation
 # after 10 in all).
@@ -16,6 +17,7 @@ packages=(
   g++-mingw-w64-i686 binutils-mingw-w64-i686 clang lld clang-tidy
   cmake ninja-build googletest
   xvfb x11-utils x11-xserver-utils xdotool imagemagick icoutils
+  gcc libx11-dev
   fonts-wqy-microhei
   python3
   zip unzip msitools wixl

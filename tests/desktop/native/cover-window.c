@@ -1,10 +1,11 @@
 /* A native X window for the tests under a window manager: plain white, at
  * the place and size given, managed like any Linux program's window (the
  * window manager frames it and stacks it above Wine's frameless windows).
- * It prints its window id once it is mapped and stays until it is killed
- * or for the seconds given.
+ * It writes its window id to ID-FILE once it is mapped, and stays while
+ * that file is there (looked at ten times a second), at most for the
+ * seconds given.
  *
- * Usage: cover-window X Y WIDTH HEIGHT SECONDS */
+ * Usage: cover-window X Y WIDTH HEIGHT SECONDS ID-FILE */
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <stdio.h>
@@ -13,8 +14,8 @@
 #include <unistd.h>
 
 int main(int argc, char** argv) {
-    if (argc != 6) {
-        fprintf(stderr, "usage: cover-window X Y WIDTH HEIGHT SECONDS\n");
+    if (argc != 7) {
+        fprintf(stderr, "usage: cover-window X Y WIDTH HEIGHT SECONDS ID-FILE\n");
         return 2;
     }
     const int x = atoi(argv[1]), y = atoi(argv[2]);
@@ -43,10 +44,13 @@ int main(int argc, char** argv) {
         XNextEvent(display, &event);
         if (event.type == MapNotify) break;
     }
-    printf("0x%lx\n", window);
-    fflush(stdout);
+    const char* idFile = argv[6];
+    FILE* id = fopen(idFile, "w");
+    if (!id) return 1;
+    fprintf(id, "0x%lx\n", window);
+    fclose(id);
     const time_t end = time(NULL) + seconds;
-    while (time(NULL) < end) {
+    while (time(NULL) < end && access(idFile, F_OK) == 0) {
         while (XPending(display)) {
             XEvent event;
             XNextEvent(display, &event);
