@@ -286,13 +286,21 @@ TEST_F(ManagedDesktop, ANativeWindowOverTheHerdAndTheBreadShowsOnlyItsOwnPixels)
     ASSERT_TRUE(program.WaitReady());
     ASSERT_TRUE(WaitFor([] { return VisibleCreatures().size() >= 10; }, 60000)) << "the creatures did not hatch";
 
-    // 560 x 360 with the bread in its middle, within the screen.
+    // 560 x 360 over the bread and, where both fit in it, the egg, where the
+    // herd hatches; its frame within the screen (a capture that reaches past
+    // the screen comes back short).
     const RECT bread = WindowRect(BreadWindow());
+    const RECT egg = WindowRect(EggWindow());
     const RECT screen = WindowRect(GetDesktopWindow());
-    const LONG width = 560, height = 360;
-    const LONG left = std::max(screen.left, std::min(screen.right - width, (bread.left + bread.right) / 2 - width / 2));
-    const LONG top =
-        std::max(screen.top + 30, std::min(screen.bottom - height, (bread.top + bread.bottom) / 2 - height / 2));
+    const LONG width = 560, height = 360, frame = 40;
+    RECT both = {};
+    UnionRect(&both, &bread, &egg);
+    const bool fit = both.right - both.left < width - 40 && both.bottom - both.top < height - 40;
+    const RECT middle = fit ? both : bread;
+    const LONG left = std::max(screen.left + frame, std::min(screen.right - width - frame,
+                                                             (middle.left + middle.right) / 2 - width / 2));
+    const LONG top = std::max(screen.top + frame, std::min(screen.bottom - height - frame,
+                                                           (middle.top + middle.bottom) / 2 - height / 2));
     const RECT inside = OpenNativeCover({left, top, left + width, top + height});
     ASSERT_FALSE(IsRectEmpty(&inside)) << "the native window did not show";
     ASSERT_TRUE(Overlaps(inside, bread)) << "the native window is not over the bread";
