@@ -97,6 +97,14 @@ bool Install(const NativeList& list) {
     return changed;
 }
 
+enum class Taken { No, Same, Changed };
+
+Taken TakeLine(const char* line, int length) {
+    NativeList list;
+    if (length < 0 || length > LineMax || !ParseLine(line, length, list)) return Taken::No;
+    return Install(list) ? Taken::Changed : Taken::Same;
+}
+
 void Announce() {
     if (notifyWindow) PostMessageA(notifyWindow, notifyMessage, 0, 0);
 }
@@ -115,7 +123,7 @@ DWORD WINAPI ReadLines(void* input) {
         for (DWORD i = 0; i < got; ++i) {
             const char c = buffer[i];
             if (c == '\n') {
-                if (!overlong && TakeNativeWindowsLine(line, length)) Announce();
+                if (!overlong && TakeLine(line, length) == Taken::Changed) Announce();
                 length = 0;
                 overlong = false;
             } else if (length < LineMax) {
@@ -148,9 +156,7 @@ void StartNativeWindows(HWND notify, UINT message) {
 }
 
 bool TakeNativeWindowsLine(const char* line, int length) {
-    NativeList list;
-    if (length < 0 || length > LineMax || !ParseLine(line, length, list)) return false;
-    return Install(list);
+    return TakeLine(line, length) != Taken::No;
 }
 
 bool NativeWindowAt(POINT point, RECT* rect) {
