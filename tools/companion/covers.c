@@ -14,8 +14,10 @@
  * windows the program sees itself) and not the desktop's own (a desktop
  * window of a file manager lies below everything). With no window manager
  * on the display it lists nothing: there the X stacking is Wine's alone.
- * It waits without a timer for the X server's events and ends when the
- * program closes its end of the pipe, or when the display goes away.
+ * It waits without a timer for the X server's events (the window manager's
+ * lists on the root window, and the moves of the frames it lists; none of
+ * the creatures' many moves reach it) and ends when the program closes its
+ * end of the pipe, or when the display goes away.
  *
  * Usage: scurrik-covers (DISPLAY from the environment). */
 #include <X11/Xatom.h>
@@ -136,6 +138,8 @@ static int Gather(Display* display, Window root, Area* areas) {
         if (attributes.map_state != IsViewable || attributes.class != InputOutput) continue;
         const Window client = ClientOf(display, frame, 3);
         if (client == None || IsDesktopWindow(display, client) || IsWineWindow(display, client)) continue;
+        // Its moves, changes of size and unmapping are told from now on.
+        XSelectInput(display, frame, StructureNotifyMask);
         const int border = attributes.border_width;
         areas[found].x = attributes.x;
         areas[found].y = attributes.y;
@@ -165,14 +169,12 @@ static int Tell(const Area* areas, int count) {
     return 1;
 }
 
-/* Whether an event can change what is listed. Wine's unmanaged windows (the
- * creatures move many times a second) are left out at once, without a
- * question to the server. */
+/* Whether an event can change what is listed: any of a listed frame's, and
+ * a change of the window manager's lists or of the manager itself. */
 static int Matters(const XEvent* event) {
     switch (event->type) {
-    case ConfigureNotify: return !event->xconfigure.override_redirect;
-    case MapNotify: return !event->xmap.override_redirect;
-    case CreateNotify: return !event->xcreatewindow.override_redirect;
+    case ConfigureNotify:
+    case MapNotify:
     case UnmapNotify:
     case DestroyNotify:
     case ReparentNotify:
@@ -200,7 +202,7 @@ int main(void) {
     netClientListStacking = XInternAtom(display, "_NET_CLIENT_LIST_STACKING", False);
     netSupportingWmCheck = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
     const Window root = DefaultRootWindow(display);
-    XSelectInput(display, root, SubstructureNotifyMask | PropertyChangeMask);
+    XSelectInput(display, root, PropertyChangeMask);
 
     Area told[MaxCovers], now[MaxCovers];
     int toldCount = -1;
