@@ -82,7 +82,8 @@ void ShowOnlyUncovered(int index, HWND window, const RECT& rect, bool underWindo
             {rect.right - 1 - inset, rect.bottom - 1 - inset},
             {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2},
         };
-        HWND seen[CoverMax] = {};
+        HWND seen[PointCount] = {};
+        int seenCount = 0;
         const auto add = [&cover](RECT over, const RECT& placed) {
             OffsetRect(&over, -placed.left, -placed.top);
             for (int i = 0; i < cover.count; ++i) {
@@ -100,16 +101,11 @@ void ShowOnlyUncovered(int index, HWND window, const RECT& rect, bool underWindo
             if (found) found = GetAncestor(found, GA_ROOT);
             if (!CoversAsOtherProgram(found)) continue;
             bool known = false;
-            for (const HWND w : seen) known = known || (w != nullptr && w == found);
+            for (int i = 0; i < seenCount; ++i) known = known || seen[i] == found;
             if (known) continue;
             RECT over = {};
             if (!GetWindowRect(found, &over)) continue;
-            for (HWND& w : seen) {
-                if (!w) {
-                    w = found;
-                    break;
-                }
-            }
+            seen[seenCount++] = found;
             add(over, rect);
         }
     }

@@ -68,10 +68,11 @@ std::int64_t Middle(LONG low, LONG high) {
 }
 
 // What the window manager shows at a point that no creature, prop or desktop
-// answered (`windowThere`) hides a creature, except where the point lies off every monitor:
-// a desktop that lost a monitor leaves nothing there to hide under, and Wine
-// reports no window at all (Windows may report a window that reaches off the
-// screen). A creature that took either for cover would rest off the screen.
+// answered (`windowThere`) hides a creature, except where the point lies off
+// every monitor: a desktop that lost a monitor leaves nothing there to hide
+// under, and Wine reports no window at all (Windows may report a window that
+// reaches off the screen). A creature that took either for cover would rest
+// off the screen.
 bool IsCover(bool windowThere, POINT p) {
     return windowThere && screenBounds->OnScreen(p);
 }
@@ -208,8 +209,10 @@ ProbeResult Scurrik::Probe() {
     const bool grown = adult != 0;
     const HWND own = window;
     // Under Wine a native window of the Linux desktop covers a creature that
-    // is under the windows; Wine's look at the point does not see it.
-    const bool under = InsertAfter() != HWND_TOPMOST;
+    // is under the windows (not one over them after a flight, which is
+    // placed topmost); Wine's look at the point does not see it.
+    const HWND current = reference;
+    const bool under = current != AboveAllWindows() && IsBelowWindows(current);
     const auto native = [under](POINT p) { return under && NativeWindowAt(p, nullptr); };
     if (settings.ActiveBehindWnd) {
         const POINT centre = PointAt(px, py, Pixels(grown ? CentreAdult : CentreYoung));

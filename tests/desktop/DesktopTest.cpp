@@ -259,7 +259,7 @@ TEST_F(ManagedDesktop, CreaturesAndPropsStayFramelessUnlistedAndUnderOurWindow) 
 namespace {
 
 // A native window over the herd and the bread, as a terminal of the user's
-// lies over them: the window manager stacks it below every frameless window
+// lies over them (the bread dragged next to the egg first): the window manager stacks it below every frameless window
 // of Wine's, and the companion tells the program where it is. What the
 // screen shows inside it is only its own white wherever a creature or a
 // prop lies under it, for 20 s, at Interval 50 with twenty creatures that
@@ -285,19 +285,30 @@ TEST_F(ManagedDesktop, ANativeWindowOverTheHerdAndTheBreadShowsOnlyItsOwnPixels)
     CloseHandle(companion);
     ASSERT_TRUE(started);
     ASSERT_TRUE(program.WaitReady());
+    // The bread dragged next to the egg, before the herd is out to be hit:
+    // the native window then lies over both, where the herd hatches and eats.
+    const RECT screen = WindowRect(GetDesktopWindow());
+    const RECT laidEgg = WindowRect(EggWindow());
+    const RECT laidBread = WindowRect(BreadWindow());
+    POINT to = {laidEgg.right + 100, (laidEgg.top + laidEgg.bottom) / 2};
+    if (to.x > screen.right - 100) to.x = laidEgg.left - 100;
+    Drag({(laidBread.left + laidBread.right) / 2, (laidBread.top + laidBread.bottom) / 2}, to);
+    ASSERT_TRUE(WaitFor(
+        [to] {
+            const RECT r = WindowRect(BreadWindow());
+            return std::abs((r.left + r.right) / 2 - to.x) < 20 && std::abs((r.top + r.bottom) / 2 - to.y) < 20;
+        },
+        3000))
+        << "the bread was not dragged next to the egg";
     ASSERT_TRUE(WaitFor([] { return VisibleCreatures().size() >= 10; }, 60000)) << "the creatures did not hatch";
 
-    // 560 x 360 over the bread and, where both fit in it, the egg, where the
-    // herd hatches; its frame within the screen (a capture that reaches past
-    // the screen comes back short).
+    // 560 x 360 over the bread and the egg; its frame within the screen (a
+    // capture that reaches past the screen comes back short).
     const RECT bread = WindowRect(BreadWindow());
     const RECT egg = WindowRect(EggWindow());
-    const RECT screen = WindowRect(GetDesktopWindow());
     const LONG width = 560, height = 360, frame = 40;
-    RECT both = {};
-    UnionRect(&both, &bread, &egg);
-    const bool fit = both.right - both.left < width - 40 && both.bottom - both.top < height - 40;
-    const RECT middle = fit ? both : bread;
+    RECT middle = {};
+    UnionRect(&middle, &bread, &egg);
     const LONG left = std::max(screen.left + frame, std::min(screen.right - width - frame,
                                                              (middle.left + middle.right) / 2 - width / 2));
     const LONG top = std::max(screen.top + frame, std::min(screen.bottom - height - frame,
@@ -305,6 +316,7 @@ TEST_F(ManagedDesktop, ANativeWindowOverTheHerdAndTheBreadShowsOnlyItsOwnPixels)
     const RECT inside = OpenNativeCover({left, top, left + width, top + height});
     ASSERT_FALSE(IsRectEmpty(&inside)) << "the native window did not show";
     ASSERT_TRUE(Overlaps(inside, bread)) << "the native window is not over the bread";
+    ASSERT_TRUE(Overlaps(inside, egg)) << "the native window is not over the egg";
     // The cut of a creature at rest follows within its look (a fifth of a
     // second); moving ones at their next step.
     Pause(1000);
