@@ -111,7 +111,8 @@ void Announce() {
 
 // The reading thread: whole lines from the pipe, each checked and taken;
 // a line that does not check out is dropped. At the pipe's end (the
-// companion has ended) no native window is known any more.
+// companion has ended: ReadFile fails with ERROR_BROKEN_PIPE, or reads
+// nothing) no native window is known any more.
 DWORD WINAPI ReadLines(void* input) {
     const HANDLE pipe = static_cast<HANDLE>(input);
     static char line[LineMax];
