@@ -25,6 +25,7 @@
 #include "sim/MainQueue.h"
 #include "sim/RaisedDesktop.h"
 #include "sim/Scurrik.h"
+#include "sim/World.h"
 #include "ui/CaptureExclusion.h"
 #include "ui/GuestWindow.h"
 
@@ -421,6 +422,15 @@ LRESULT OnMenuChar(HWND window, WPARAM wParam, LPARAM lParam) {
     return Default(window, WM_MENUCHAR, wParam, lParam);
 }
 
+// The Linux desktop's own windows have moved: the props repaint, so that
+// their cut follows (the creatures look again at their next move or rest
+// look).
+LRESULT OnNativeWindows() {
+    if (EggWindow) InvalidateRect(EggWindow, nullptr, FALSE);
+    if (BreadWindow) InvalidateRect(BreadWindow, nullptr, FALSE);
+    return Handled;
+}
+
 LRESULT OnOpenSettings(HWND window, WPARAM wParam, LPARAM lParam) {
     RunSettingsDialog(nullptr);
     return Default(window, OpenSettingsMsg, wParam, lParam);
@@ -443,6 +453,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case MainQueueMarkMsg: return OnMainQueueMark(wParam);
     case SessionServicesReadyMsg: return OnSessionServicesReadyMsg();
     case CaptureRefusedMsg: return OnCaptureRefused();
+    case NativeWindowsMsg: return OnNativeWindows();
     case WM_DISPLAYCHANGE: return OnDisplayChange(window, wParam, lParam);
     case WM_SETTINGCHANGE: return OnSettingChange(window, wParam, lParam);
     case WM_DPICHANGED: return OnDpiChanged(window, wParam, lParam);

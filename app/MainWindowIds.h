@@ -17,6 +17,7 @@ constexpr UINT_PTR MenuForegroundTimer = 6;  // MainWindow: keeps the open tray 
 constexpr UINT TrayCallbackMsg = WM_USER;      // the shell: the tray icon's callback; lParam is the mouse message
 constexpr UINT ShowMenuMsg = WM_USER + 1;      // MainWindow to itself: show the menu at the cursor
 constexpr UINT OpenSettingsMsg = WM_USER + 2;  // a second copy: open the settings dialog
+constexpr UINT NativeWindowsMsg = WM_USER + 5; // NativeWindows' reader: the Linux desktop's windows moved; the props repaint
 constexpr UINT MainQueueMarkMsg = WM_USER + 8; // the workers (MainQueue): every message posted before it has been handled
 constexpr UINT SessionServicesReadyMsg = WM_USER + 9;  // RestWatch's wait on a pool thread: the terminal services are ready
 constexpr UINT CaptureRefusedMsg = WM_USER + 10;       // start-up to the loop: the system refused the capture exclusion

@@ -16,6 +16,7 @@
 #include "app/RunningMark.h"
 #include "app/Shutdown.h"
 #include "app/Tray.h"
+#include "platform/NativeWindows.h"
 #include "platform/Random.h"
 #include "platform/SystemMetrics.h"
 #include "res/resource.h"
@@ -188,6 +189,9 @@ bool CreateAppWindows(MutexHolder& guard) {
     PlaceBreadAndEgg();
     WatchDesktop(MainWindow);
     WatchMainQueue(MainWindow);
+    // Under Wine beside the run command's companion: the Linux desktop's
+    // own windows, as cover.
+    StartNativeWindows(MainWindow, NativeWindowsMsg);
     // A start in a locked session rests from the first.
     StartWatchingRest(MainWindow);
     // The workers read DesktopWindow, EggPos and BreadPos: all are set now.

@@ -7,6 +7,7 @@
 #include "sim/CoverClip.h"
 
 #include "platform/Clock.h"
+#include "platform/NativeWindows.h"
 #include "platform/PointWindow.h"
 #include "platform/Wine.h"
 #include "sim/Scurrik.h"
@@ -14,6 +15,10 @@
 namespace {
 
 constexpr int PointCount = 5;  // corners and centre
+// At each point another program's window and, under Wine, a native window of
+// the Linux desktop (NativeWindows.h), which Wine's look at the point cannot
+// see.
+constexpr int CoverMax = 2 * PointCount;
 
 // The windows that cover a creature, in window coordinates. Written by the
 // creature's own worker, read by the main thread's paint; both under
@@ -21,7 +26,7 @@ constexpr int PointCount = 5;  // corners and centre
 // window call.
 struct Cover {
     int count = 0;
-    RECT rects[PointCount] = {};
+    RECT rects[CoverMax] = {};
 };
 Cover covers[ScurrikCount];
 SRWLOCK coverLock = SRWLOCK_INIT;
@@ -78,18 +83,30 @@ void ShowOnlyUncovered(int index, HWND window, const RECT& rect, bool underWindo
             {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2},
         };
         HWND seen[PointCount] = {};
+        int seenCount = 0;
+        const auto add = [&cover](RECT over, const RECT& placed) {
+            OffsetRect(&over, -placed.left, -placed.top);
+            for (int i = 0; i < cover.count; ++i) {
+                if (EqualRect(&cover.rects[i], &over)) return;
+            }
+            cover.rects[cover.count++] = over;
+        };
         for (const POINT& point : points) {
+            // A native window lies over every window of Wine's that the
+            // window manager leaves alone, so over the creature wherever it
+            // is under the windows.
+            RECT native = {};
+            if (NativeWindowAt(point, &native)) add(native, rect);
             HWND found = WindowAt(point);
             if (found) found = GetAncestor(found, GA_ROOT);
             if (!CoversAsOtherProgram(found)) continue;
             bool known = false;
-            for (int i = 0; i < cover.count; ++i) known = known || seen[i] == found;
+            for (int i = 0; i < seenCount; ++i) known = known || seen[i] == found;
             if (known) continue;
             RECT over = {};
             if (!GetWindowRect(found, &over)) continue;
-            OffsetRect(&over, -rect.left, -rect.top);
-            seen[cover.count] = found;
-            cover.rects[cover.count++] = over;
+            seen[seenCount++] = found;
+            add(over, rect);
         }
     }
     Apply(index, window, cover);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/NativeWindows.h"
 #include "platform/PointWindow.h"
 #include "platform/Random.h"
 #include "settings/Settings.h"
@@ -67,12 +68,13 @@ std::int64_t Middle(LONG low, LONG high) {
 }
 
 // What the window manager shows at a point that no creature, prop or desktop
-// answered hides a creature, except where the point lies off every monitor:
-// a desktop that lost a monitor leaves nothing there to hide under, and Wine
-// reports no window at all (Windows may report a window that reaches off the
-// screen). A creature that took either for cover would rest off the screen.
-bool IsCover(HWND w, POINT p) {
-    return w != nullptr && screenBounds->OnScreen(p);
+// answered (`windowThere`) hides a creature, except where the point lies off
+// every monitor: a desktop that lost a monitor leaves nothing there to hide
+// under, and Wine reports no window at all (Windows may report a window that
+// reaches off the screen). A creature that took either for cover would rest
+// off the screen.
+bool IsCover(bool windowThere, POINT p) {
+    return windowThere && screenBounds->OnScreen(p);
 }
 
 ProbeResult ByDistanceToBread(const Scurrik& creature) {
@@ -206,23 +208,33 @@ ProbeResult Scurrik::Probe() {
     const std::int32_t py = y;
     const bool grown = adult != 0;
     const HWND own = window;
+    // Under Wine a native window of the Linux desktop covers a creature that
+    // is under the windows (not one over them after a flight, which is
+    // placed topmost); Wine's look at the point does not see it.
+    const HWND current = reference;
+    const bool under = current != AboveAllWindows() && IsBelowWindows(current);
+    const auto native = [under](POINT p) { return under && NativeWindowAt(p, nullptr); };
     if (settings.ActiveBehindWnd) {
         const POINT centre = PointAt(px, py, Pixels(grown ? CentreAdult : CentreYoung));
+        if (native(centre)) return IsCover(true, centre) ? ProbeResult::Covered : ProbeResult::Open;
         const HWND w = WindowAt(centre);
         if (w == EggWindow) return ProbeResult::AtEgg;
         if (w == BreadWindow) return ProbeResult::AtBread;
         if (w == own) return ProbeResult::Open;
         if (ShowsDesktop(w)) return ProbeResult::Open;
         if (FindScurrikByWindow(w) < 0) {
-            return IsCover(w, centre) ? ProbeResult::Covered : ProbeResult::Open;
+            return IsCover(w != nullptr, centre) ? ProbeResult::Covered : ProbeResult::Open;
         }
         return ByDistanceToBread(*this);
     }
     const int heading = HeadingOf(direction);
     const POINT head = PointAt(px, py, Pixels(grown ? HeadPointsAdult[heading] : HeadPointsYoung[heading]));
     const POINT tail = PointAt(px, py, Pixels(grown ? TailPointsAdult[heading] : TailPointsYoung[heading]));
-    const HWND h = WindowAt(head);
-    const HWND t = WindowAt(tail);
+    // A point under a native window shows none of Wine's windows there.
+    const bool nativeHead = native(head);
+    const bool nativeTail = native(tail);
+    const HWND h = nativeHead ? nullptr : WindowAt(head);
+    const HWND t = nativeTail ? nullptr : WindowAt(tail);
     if (h == EggWindow || t == EggWindow) return ProbeResult::AtEgg;
     if (h == BreadWindow || t == BreadWindow) return ProbeResult::AtBread;
     if (h == own || t == own) return ProbeResult::Open;
@@ -230,7 +242,9 @@ ProbeResult Scurrik::Probe() {
     const int headCreature = FindScurrikByWindow(h);
     const int tailCreature = FindScurrikByWindow(t);
     if (headCreature < 0 && tailCreature < 0) {
-        return IsCover(h, head) && IsCover(t, tail) ? ProbeResult::Covered : ProbeResult::Open;
+        return IsCover(nativeHead || h != nullptr, head) && IsCover(nativeTail || t != nullptr, tail)
+                   ? ProbeResult::Covered
+                   : ProbeResult::Open;
     }
     return ByDistanceToBread(*this);
 }

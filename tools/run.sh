@@ -27,7 +27,7 @@
 # tests and benchmarks are built by tools/test.sh.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-targets=(Scurrik ScurrikRemote WineKeeper ScurrikDemo)
+targets=(Scurrik ScurrikRemote WineKeeper ScurrikDemo ScurrikCovers)
 if [[ "${1:-}" == --targets ]]; then
   echo "${targets[*]}"
   exit 0
@@ -117,8 +117,23 @@ if [[ -n "${DISPLAY:-}" ]] && xdpyinfo >/dev/null 2>&1; then
 
   # The program in a session and process group of its own: a Ctrl+C in the
   # terminal reaches this script only, which then ends the program in order.
-  chrt --idle 0 setsid wine "$exe" </dev/null &
-  program=$!
+  # Beside it, the companion that tells it where the window manager's
+  # windows are (tools/companion/covers.c), through a pipe from the
+  # companion to the program's standard input that nothing else holds: the
+  # herd takes those windows as cover. It ends when the program closes the
+  # pipe; without a window manager it reports none.
+  covers="$build/bin/scurrik-covers"
+  covers_pid=""
+  if [[ -x "$covers" ]]; then
+    exec {covers_fd}< <(exec setsid chrt --idle 0 "$covers" </dev/null)
+    covers_pid=$!
+    SCURRIK_NATIVE_WINDOWS=stdin chrt --idle 0 setsid wine "$exe" <&"$covers_fd" &
+    program=$!
+    exec {covers_fd}<&-
+  else
+    chrt --idle 0 setsid wine "$exe" </dev/null &
+    program=$!
+  fi
   signal="" asked=0
   # The first Ctrl+C or SIGTERM asks for the orderly shutdown, as the tray
   # menu's Close does; a second one ends every process of the prefix at once.
@@ -133,6 +148,7 @@ if [[ -n "${DISPLAY:-}" ]] && xdpyinfo >/dev/null 2>&1; then
       disown "$program" 2>/dev/null || true
       timeout 20 wineserver -k >/dev/null 2>&1 </dev/null || true
       kill -9 "$program" 2>/dev/null || true
+      if [[ -n "$covers_pid" ]]; then kill "$covers_pid" 2>/dev/null || true; fi
       [[ "$signal" == INT ]] && exit 130
       exit 143
     fi
@@ -168,6 +184,8 @@ if [[ -n "${DISPLAY:-}" ]] && xdpyinfo >/dev/null 2>&1; then
   else
     say "Scurrik ended with exit code $status."
   fi
+  # The companion has ended with the pipe; one that has not is ended here.
+  if [[ -n "$covers_pid" ]]; then kill "$covers_pid" 2>/dev/null || true; fi
   # Wine's explorer and the prefix's wineserver end on their own a moment
   # after the program: the script ends when they have.
   timeout 20 wineserver -w >/dev/null 2>&1 </dev/null || true

@@ -4,7 +4,8 @@
 # i686 cross compiler, clang with lld and clang-tidy (the second build and
 # the analyser), CMake and Ninja, Xvfb, Xorg's dummy driver (two
 # monitors), the openbox window manager, the GoogleTest sources, a Chinese
-# font, the small X tools the tests and screenshots use, and zip, the MSI
+# font, the small X tools the tests and screenshots use, the C compiler and
+# Xlib headers of the native companion (tools/companion), and zip, the MSI
 # tools and the Authenticode signer (with openssl for the tests' throwaway
 # certificate) that the release is made with.
 # Does nothing when everything is present already; a package installation
@@ -17,6 +18,7 @@ packages=(
   g++-mingw-w64-i686 binutils-mingw-w64-i686 clang lld clang-tidy
   cmake ninja-build googletest
   xvfb x11-utils x11-xserver-utils xdotool imagemagick icoutils
+  gcc libx11-dev
   fonts-wqy-microhei
   python3
   zip unzip msitools wixl osslsigncode openssl

@@ -4,6 +4,7 @@
 #include "app/Shell.h"
 #include "platform/Clock.h"
 #include "platform/DisplayScale.h"
+#include "platform/NativeWindows.h"
 #include "platform/Random.h"
 #include "res/resource.h"
 #include "sim/Lengths.h"
@@ -13,6 +14,7 @@
 #include "ui/GuestWindow.h"
 #include "ui/PixelArt.h"
 #include "ui/ScaledCursors.h"
+#include "ui/Transparency.h"
 
 PropState BreadState = {};
 PropState EggState = {};
@@ -65,11 +67,22 @@ bool OnCreate(const Prop& prop) {
     return true;
 }
 
-// The key colour and the prop's image, at the factor of its monitor.
+// The key colour and the prop's image, at the factor of its monitor. Under
+// Wine the parts that a native window of the Linux desktop covers are the
+// key colour too: the prop lies under every window, and the window manager
+// draws it over the native ones (NativeWindows.h).
 bool OnPaint(HWND window, const Prop& prop) {
     PAINTSTRUCT paint;
     const HDC dc = BeginPaint(window, &paint);
     PaintWindowArt(window, dc, prop.state.icon, 0, 0, EffectiveFactor(prop.state.factor));
+    RECT area = {};
+    GetWindowRect(window, &area);
+    RECT covers[NativeWindowsMax];
+    const int count = NativeWindowsOver(area, covers, NativeWindowsMax);
+    for (int i = 0; i < count; ++i) {
+        OffsetRect(&covers[i], -area.left, -area.top);
+        FillRectWithKey(dc, covers[i]);
+    }
     EndPaint(window, &paint);
     return true;
 }

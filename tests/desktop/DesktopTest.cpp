@@ -3,13 +3,16 @@
 // user's): the settings dialog and the About box are windows that the window
 // manager frames and lists; the creatures, the egg and the bread stay
 // frameless, out of its list (so out of task bars and switchers) and under
-// a window of another program.
+// a window of another program, a native X window too (with the companion
+// that the run command starts beside the program).
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -93,6 +96,19 @@ bool Overlaps(const RECT& a, const RECT& b) {
     return IntersectRect(&both, &a, &b) != FALSE;
 }
 
+// The first of our windows (creature, egg, bread) that holds the point.
+std::string OursAt(POINT point) {
+    for (int i = 0; i < 20; ++i) {
+        const RECT r = WindowRect(CreatureWindow(i));
+        if (Visible(CreatureWindow(i)) && PtInRect(&r, point)) return "creature " + std::to_string(i);
+    }
+    const RECT egg = WindowRect(EggWindow());
+    if (PtInRect(&egg, point)) return "the egg";
+    const RECT bread = WindowRect(BreadWindow());
+    if (PtInRect(&bread, point)) return "the bread";
+    return "none of ours";
+}
+
 class ManagedDesktop : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -101,6 +117,7 @@ protected:
     }
     void TearDown() override {
         if (cover) DestroyWindow(cover);
+        if (!nativeCoverId.empty()) x11::Run("rm -f '" + nativeCoverId + "'");
         program.Kill();
         KillAllCopies();
         ClearSettings();
@@ -115,8 +132,40 @@ protected:
         ASSERT_TRUE(WaitFor([count] { return static_cast<int>(VisibleCreatures().size()) >= count / 2; }, 60000))
             << "the creatures did not hatch";
     }
+    // Native X window: a white one of the test's own, framed by the window
+    // manager, with its inside at about `area`'s place; answers its inside.
+    RECT OpenNativeCover(const RECT& area) {
+        char build[MAX_PATH] = {};
+        if (!GetEnvironmentVariableA("SCURRIK_BUILD", build, MAX_PATH)) return RECT{};
+        const std::string stem = std::string(build) + "/test-output/cover-" + std::to_string(GetCurrentProcessId());
+        x11::Run("mkdir -p '" + std::string(build) + "/test-output'");
+        nativeCoverId = stem + ".id";
+        x11::Spawn(x11::NativeProgram("cover-window"),
+                   std::to_string(area.left) + " " + std::to_string(area.top) + " " +
+                       std::to_string(area.right - area.left) + " " + std::to_string(area.bottom - area.top) +
+                       " 120 " + nativeCoverId);
+        unsigned long id = 0;
+        WaitFor(
+            [&] {
+                const std::string text = x11::Run("cat '" + nativeCoverId + "'");
+                id = text.rfind("0x", 0) == 0 ? std::strtoul(text.c_str(), nullptr, 16) : 0;
+                return id != 0;
+            },
+            10000);
+        if (!id) return RECT{};
+        RECT inside = {};
+        // Placed once the window manager has framed it.
+        WaitFor(
+            [&] {
+                inside = x11::Inside(id);
+                return x11::Parent(id) != x11::Root() && !IsRectEmpty(&inside);
+            },
+            10000);
+        return inside;
+    }
     Program program;
     HWND cover = nullptr;
+    std::string nativeCoverId;  // the native window stays while this file is there
 };
 
 TEST_F(ManagedDesktop, TheSessionHasAWindowManagerAndThePrefixIsSetForIt) {
@@ -203,6 +252,104 @@ TEST_F(ManagedDesktop, CreaturesAndPropsStayFramelessUnlistedAndUnderOurWindow) 
     }
     EXPECT_GT(creaturesUnder, 0) << "no creature walked under our window";
     SaveScreenshot("desktop-openbox-cover.png");
+}
+
+}  // namespace
+
+namespace {
+
+// A native window over the herd and the bread, as a terminal of the user's
+// lies over them (the bread dragged next to the egg first): the window manager stacks it below every frameless window
+// of Wine's, and the companion tells the program where it is. What the
+// screen shows inside it is only its own white wherever a creature or a
+// prop lies under it, for 20 s, at Interval 50 with twenty creatures that
+// walk to the bread under it.
+TEST_F(ManagedDesktop, ANativeWindowOverTheHerdAndTheBreadShowsOnlyItsOwnPixels) {
+    PutDword("NumberOfScurrik", 20);
+    PutDword("Interval", 50);
+    PutText("FeelHunger", "Yes");
+    PutText("ActiveBehindWnd", "Yes");
+    PutText("FlyOverWindow", "No");
+    // The run command's channel: a pipe from the companion to the program's
+    // standard input.
+    char build[MAX_PATH] = {};
+    ASSERT_NE(0u, GetEnvironmentVariableA("SCURRIK_BUILD", build, MAX_PATH));
+    x11::Run("mkdir -p '" + std::string(build) + "/test-output'");
+    const HANDLE companion = x11::OutputOf(
+        "exec '" + x11::NativeProgram("scurrik-covers") + "'",
+        std::string(build) + "/test-output/covers-" + std::to_string(GetCurrentProcessId()) + ".fifo");
+    ASSERT_NE(nullptr, companion) << "the companion did not start";
+    SetEnvironmentVariableA("SCURRIK_NATIVE_WINDOWS", "stdin");
+    const bool started = program.StartWithInput(companion);
+    SetEnvironmentVariableA("SCURRIK_NATIVE_WINDOWS", nullptr);
+    CloseHandle(companion);
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(program.WaitReady());
+    // The bread dragged next to the egg, before the herd is out to be hit:
+    // the native window then lies over both, where the herd hatches and eats.
+    const RECT screen = WindowRect(GetDesktopWindow());
+    const RECT laidEgg = WindowRect(EggWindow());
+    const RECT laidBread = WindowRect(BreadWindow());
+    POINT to = {laidEgg.right + 100, (laidEgg.top + laidEgg.bottom) / 2};
+    if (to.x > screen.right - 100) to.x = laidEgg.left - 100;
+    Drag({(laidBread.left + laidBread.right) / 2, (laidBread.top + laidBread.bottom) / 2}, to);
+    ASSERT_TRUE(WaitFor(
+        [to] {
+            const RECT r = WindowRect(BreadWindow());
+            return std::abs((r.left + r.right) / 2 - to.x) < 20 && std::abs((r.top + r.bottom) / 2 - to.y) < 20;
+        },
+        3000))
+        << "the bread was not dragged next to the egg";
+    ASSERT_TRUE(WaitFor([] { return VisibleCreatures().size() >= 10; }, 60000)) << "the creatures did not hatch";
+
+    // 560 x 360 over the bread and the egg; its frame within the screen (a
+    // capture that reaches past the screen comes back short).
+    const RECT bread = WindowRect(BreadWindow());
+    const RECT egg = WindowRect(EggWindow());
+    const LONG width = 560, height = 360, frame = 40;
+    RECT middle = {};
+    UnionRect(&middle, &bread, &egg);
+    const LONG left = std::max(screen.left + frame, std::min(screen.right - width - frame,
+                                                             (middle.left + middle.right) / 2 - width / 2));
+    const LONG top = std::max(screen.top + frame, std::min(screen.bottom - height - frame,
+                                                           (middle.top + middle.bottom) / 2 - height / 2));
+    const RECT inside = OpenNativeCover({left, top, left + width, top + height});
+    ASSERT_FALSE(IsRectEmpty(&inside)) << "the native window did not show";
+    ASSERT_TRUE(Overlaps(inside, bread)) << "the native window is not over the bread";
+    ASSERT_TRUE(Overlaps(inside, egg)) << "the native window is not over the egg";
+    // The cut of a creature at rest follows within its look (a fifth of a
+    // second); moving ones at their next step.
+    Pause(1000);
+
+    const auto white = [](long colour) { return colour == 0xFFFFFF; };
+    const LONG across = inside.right - inside.left;
+    int looks = 0, creaturesUnder = 0, propsUnder = 0, drawnOver = 0;
+    std::string first;
+    const DWORD begin = GetTickCount();
+    while (GetTickCount() - begin < 20000) {
+        for (const int i : VisibleCreatures()) {
+            if (Overlaps(WindowRect(CreatureWindow(i)), inside)) ++creaturesUnder;
+        }
+        if (Overlaps(WindowRect(EggWindow()), inside)) ++propsUnder;
+        if (Overlaps(WindowRect(BreadWindow()), inside)) ++propsUnder;
+        const std::vector<long> pixels = x11::Pixels(inside);
+        ASSERT_FALSE(pixels.empty()) << "no capture of the native window";
+        ++looks;
+        const auto shown = std::find_if_not(pixels.begin(), pixels.end(), white);
+        if (shown == pixels.end()) continue;
+        if (++drawnOver > 1) continue;
+        const long at = shown - pixels.begin();
+        const POINT point = {inside.left + at % across, inside.top + at / across};
+        first = "(" + std::to_string(point.x) + ", " + std::to_string(point.y) + ") at look " +
+                std::to_string(looks) + ", where " + OursAt(point) + " is now";
+        SaveScreenshot("desktop-openbox-native-cover-fault.png");
+    }
+    std::printf("%d looks: creatures under the native window %d times, props %d times; drawn over it at %d looks\n",
+                looks, creaturesUnder, propsUnder, drawnOver);
+    EXPECT_EQ(0, drawnOver) << "windows of the program showed over the native window, first at " << first;
+    EXPECT_GT(creaturesUnder, looks) << "too few creatures walked under the native window";
+    EXPECT_GE(propsUnder, looks) << "the bread was not under the native window at every look";
+    SaveScreenshot("desktop-openbox-native-cover.png");
 }
 
 }  // namespace

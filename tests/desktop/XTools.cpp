@@ -63,8 +63,10 @@ std::string Run(const std::string& command) {
                         &process)) {
         return std::string();
     }
-    if (process.hThread) CloseHandle(process.hThread);
-    if (process.hProcess) CloseHandle(process.hProcess);
+    // Nothing to close: for a Linux program Wine fills PROCESS_INFORMATION
+    // with values that are no handles of this process (0 for the process, a
+    // stray number for the thread, seen here); closing them closed another
+    // handle of the test's, its standard output among them.
     for (int waited = 0; waited < 2000; ++waited) {
         if (GetFileAttributesW(done.c_str()) != INVALID_FILE_ATTRIBUTES) {
             std::ifstream file(done.c_str(), std::ios::binary);
@@ -154,6 +156,53 @@ std::vector<long> Pixels(const RECT& area) {
 
 bool Screenshot(const std::string& path) {
     return Run("import -window root '" + path + "' && echo saved").find("saved") != std::string::npos;
+}
+
+std::string NativeProgram(const std::string& name) {
+    char build[MAX_PATH] = {};
+    if (!GetEnvironmentVariableA("SCURRIK_BUILD", build, MAX_PATH)) return std::string();
+    return std::string(build) + "/bin/" + name;
+}
+
+HANDLE OutputOf(const std::string& command, const std::string& fifo) {
+    if (Run("rm -f '" + fifo + "' && mkfifo -m 600 '" + fifo + "' && echo made").find("made") == std::string::npos) {
+        return nullptr;
+    }
+    // The writer's open waits for the reader's, in the background.
+    Run("(" + command + " >'" + fifo + "' </dev/null 2>/dev/null &)");
+    std::string path = "Z:" + fifo;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    const HANDLE end = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                   OPEN_EXISTING, 0, nullptr);
+    Run("rm -f '" + fifo + "'");
+    return end == INVALID_HANDLE_VALUE ? nullptr : end;
+}
+
+bool Spawn(const std::string& linuxPath, const std::string& arguments) {
+    std::string path = "Z:" + linuxPath;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    std::string line = "\"" + path + "\" " + arguments;
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;  // none: not the test's output
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(path.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process)) {
+        return false;
+    }
+    // As in Run: the values Wine leaves in `process` are no handles.
+    return true;
+}
+
+RECT Inside(unsigned long window) {
+    const std::string text = Run("xwininfo -id " + Hex(window));
+    const long left = std::strtol(LineAfter(text, "Absolute upper-left X:").c_str(), nullptr, 10);
+    const long top = std::strtol(LineAfter(text, "Absolute upper-left Y:").c_str(), nullptr, 10);
+    const long width = std::strtol(LineAfter(text, "Width:").c_str(), nullptr, 10);
+    const long height = std::strtol(LineAfter(text, "Height:").c_str(), nullptr, 10);
+    if (width <= 0 || height <= 0) return RECT{};
+    return RECT{left, top, left + width, top + height};
 }
 
 std::string Hex(unsigned long window) {

@@ -44,4 +44,19 @@ bool Screenshot(const std::string& path);
 
 std::string Hex(unsigned long window);
 
+// A native program of the build (bin/NAME beside the exe): its Linux path.
+std::string NativeProgram(const std::string& name);
+// A pipe from a Linux command's standard output, for a Windows program's
+// standard input: the command is started writing into a FIFO at `fifo` (a
+// Linux path), and the answer is an inheritable handle of its reading end;
+// null if either failed. (Wine gives a Linux program started by
+// CreateProcess no Windows pipe: the server keeps those to itself.)
+HANDLE OutputOf(const std::string& command, const std::string& fifo);
+// Starts a Linux program with its arguments (no shell) and does not wait
+// for it; false if Wine could not start it.
+bool Spawn(const std::string& linuxPath, const std::string& arguments);
+// The window's inside (without the window manager's frame) on the screen;
+// empty when unknown.
+RECT Inside(unsigned long window);
+
 }  // namespace x11

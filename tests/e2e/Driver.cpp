@@ -30,12 +30,27 @@ Program::~Program() {
 }
 
 bool Program::Start(bool suspended, const std::string& arguments) {
+    return Launch(suspended, arguments, nullptr);
+}
+
+bool Program::StartWithInput(HANDLE input) {
+    return Launch(false, "", input);
+}
+
+bool Program::Launch(bool suspended, const std::string& arguments, HANDLE input) {
     std::string command = "\"" + ProgramPath() + "\"";
     if (!arguments.empty()) command += " " + arguments;
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
+    if (input) {
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = input;
+        // The test's own output stays the test's alone.
+        startup.hStdOutput = nullptr;
+        startup.hStdError = nullptr;
+    }
     PROCESS_INFORMATION info = {};
-    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE,
+    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, input ? TRUE : FALSE,
                         suspended ? CREATE_SUSPENDED : 0, nullptr, nullptr, &startup, &info)) {
         return false;
     }

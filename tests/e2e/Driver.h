@@ -27,6 +27,8 @@ public:
     // runs nothing until Resume, so that several copies can be let go at once.
     // `arguments` follow the program's name on its command line.
     bool Start(bool suspended = false, const std::string& arguments = "");
+    // Starts it with `input`, an inheritable handle, as its standard input.
+    bool StartWithInput(HANDLE input);
     void Resume();
     // Waits until the main window exists (and, so, every window).
     bool WaitReady(DWORD timeoutMs = 20000);
@@ -46,6 +48,7 @@ public:
     HANDLE Process() const { return process; }
 
 private:
+    bool Launch(bool suspended, const std::string& arguments, HANDLE input);
     HANDLE process = nullptr;
     HANDLE mainThread = nullptr;  // held only while suspended
     DWORD processId = 0;

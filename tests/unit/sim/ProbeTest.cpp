@@ -1,9 +1,11 @@
 // What a creature senses: real windows put at its probe points, read back
 // through the window manager, and its distance to the bread.
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "SimWorld.h"
+#include "platform/NativeWindows.h"
 #include "platform/PointWindow.h"
 
 namespace {
@@ -318,6 +320,63 @@ TEST_F(Probing, NothingOffEveryMonitorIsCover) {
             app->Place(390, 290, 60, 60, HWND_TOP);
             EXPECT_EQ(ProbeResult::Covered, onScreen.Probe());
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A native window of the Linux desktop (as the companion reports it) covers
+// a creature under the windows at the points it lies over, whatever Wine's
+// windows show there, the egg and the bread included; a creature over the
+// windows is not under it.
+TEST_F(Probing, ANativeWindowCoversACreatureUnderTheWindows) {
+    struct {
+        const char* name;
+        std::uint32_t activeBehindWnd;
+        const char* native;  // the companion's line
+        At head;             // what Wine shows there; in centre mode, the one point
+        At tail;
+        bool flyingOver;
+        ProbeResult expected;
+    } const cases[] = {
+        {"over head and tail", 0, "1 405 310 20 5", At::Own, At::Own, false, ProbeResult::Covered},
+        {"over head and tail, the egg below it", 0, "1 405 310 20 5", At::Egg, At::Own, false,
+         ProbeResult::Covered},
+        {"over the head, the desktop at the tail", 0, "1 415 310 6 5", At::Desktop, At::Desktop, false,
+         ProbeResult::Open},
+        {"over the head, a window at the tail", 0, "1 415 310 6 5", At::Own, At::App, false,
+         ProbeResult::Covered},
+        {"over the head, the egg at the tail", 0, "1 415 310 6 5", At::Own, At::Egg, false, ProbeResult::AtEgg},
+        {"over the tail, another creature at the head", 0, "1 405 310 6 5", At::Other, At::Own, false,
+         ProbeResult::OverOther},
+        {"none", 0, "0", At::Own, At::Own, false, ProbeResult::Open},
+        {"over a creature that flies over the windows", 0, "1 405 310 20 5", At::Own, At::Own, true,
+         ProbeResult::Open},
+        {"over the centre", 1, "1 410 310 5 5", At::Own, At::Own, false, ProbeResult::Covered},
+        {"over the centre, the bread below it", 1, "1 410 310 5 5", At::Bread, At::Own, false,
+         ProbeResult::Covered},
+        {"beside the centre", 1, "1 413 310 5 5", At::Own, At::Own, false, ProbeResult::Open},
+        {"over the centre of a creature that flies over", 1, "1 410 310 5 5", At::Own, At::Own, true,
+         ProbeResult::Open},
+    };
+    for (const auto& pc : cases) {
+        SCOPED_TRACE(pc.name);
+        settings.ActiveBehindWnd = pc.activeBehindWnd;
+        ClearMarkers();
+        ASSERT_TRUE(TakeNativeWindowsLine(pc.native, static_cast<int>(std::strlen(pc.native))));
+        Scurrik& c = Creature(0, 400, 300, true, ScurrikState::Walking, 2);
+        if (pc.flyingOver) c.reference = AboveAllWindows();
+        if (pc.head == At::Desktop) creatures[0]->Place(700, 100, 25, 25, HWND_BOTTOM);
+        if (pc.activeBehindWnd) {
+            Mark(pc.head, POINT{412, 312});
+        } else {
+            Mark(pc.head, POINT{418, 312});
+            Mark(pc.tail, POINT{407, 312});
+        }
+        EXPECT_EQ(pc.expected, c.Probe());
+        TakeNativeWindowsLine("0", 1);
     }
 }
 
