@@ -126,6 +126,21 @@ extern int SharedUsers;
 // that waits for the main thread inside SetWindowPos.
 extern CRITICAL_SECTION WindowLock;
 
+// The restacking calls made for the creature windows' placements so far
+// (each a SetWindowPos that changes nothing but the place in the z-order):
+// a walking step makes none. Counted for the tests; any thread.
+extern Relaxed<std::uint32_t> RestackCalls;
+
+// Any thread that moved creature `index`'s window in the z-order, or hid
+// it, behind its placement's back: the next placement takes its place in
+// the z-order afresh.
+void RestackAtNextPlacement(int index);
+
+// The thread that has just shown or hidden creature `index`'s window at
+// the bottom of the z-order (HWND_BOTTOM, which also clears its topmost
+// style), while no placement of it runs: its placement knows it is there.
+void PlacedAtBottom(int index);
+
 // The desktop's icon view, the z-order sentinel of a creature that rests on
 // the desktop; null where the shell has none (as under Wine). Looked up when
 // the first record is constructed and again by the main thread whenever the
