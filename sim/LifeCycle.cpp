@@ -199,13 +199,11 @@ void Scurrik::Hatch() {
     }
     SetClassLongPtrA(window, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(cursor));
 
-    // The picture at the egg first, then the window is shown with it, at the
-    // bottom of the z-order, where its death or stop left it.
+    // The picture at the egg first, then the window is shown with it, under
+    // the windows.
     state.Exchange(ScurrikState::Walking);
     ShowCreature(*this, true);
-    SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0,
-                 SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
-    PlacedAtBottom(static_cast<int>(this - ScurrikTable));
+    AskToShowInPlace(*this);
 }
 
 namespace {

@@ -95,16 +95,28 @@ bool OnSettingChange(Scurrik& record) {
     return false;
 }
 
-// Asks the worker to draw the creature afresh at its next tick, resting or
+// The settling of the window's place after a show (SettleInPlace), while
+// it lasts. Or the repaint: asks the worker to draw the creature afresh at its next tick, resting or
 // not; the window stays where it is, shown or hidden, in its place in the
 // z-order. Only for the window's own repaint timer while it runs (a timer
 // message that another program posts, of any id, does nothing), and only
 // for a creature that is still out: one that died or was stopped since the
 // change stays as it is.
 bool OnTimer(Scurrik& record, WPARAM id) {
+    if (id == SettleTimer) {
+        if (!SettleInPlace(record)) KillTimer(record.window, SettleTimer);
+        return true;
+    }
     if (id != RepaintTimer || !KillTimer(record.window, RepaintTimer)) return true;
     if (record.state == ScurrikState::Unborn || !IsWindowVisible(record.window)) return true;
     AskForRedraw(static_cast<int>(&record - ScurrikTable));
+    return true;
+}
+
+// A hatching's show, or the settling after a show, asked for by the
+// creature's worker; one from elsewhere finds no ask and does nothing.
+bool OnShowInPlace(Scurrik& record, WPARAM kind) {
+    OnShowInPlaceMsg(record, kind);
     return true;
 }
 
@@ -135,6 +147,7 @@ bool Dispatch(Scurrik& record, UINT message, WPARAM wParam) {
     case WM_CLOSE: return CloseProgram();
     case WM_SYSCOMMAND: return GuestSysCommand(wParam);
     case WM_DESTROY: return OnDestroy(record);
+    case ShowInPlaceMsg: return OnShowInPlace(record, wParam);
     default: return false;
     }
 }

@@ -445,10 +445,10 @@ TEST_F(Placement, AWorkerHoldsWindowLockAcrossItsUpdateOnly) {
     EXPECT_TRUE(PumpUntil([&] { return done.load(); }));
     hatching.join();
     ASSERT_EQ(ScurrikState::Walking, unborn.state.Load());
-    ASSERT_EQ(2u, creatures[0]->changes.size()) << "the picture at the egg, then the show";
-    EXPECT_FALSE(creatures[0]->changes[0].lockTaken);
-    EXPECT_FALSE(creatures[0]->changes[1].lockTaken);
+    ASSERT_EQ(3u, creatures[0]->changes.size()) << "the picture at the egg, the show, the place";
+    for (const PositionChange& change : creatures[0]->changes) EXPECT_FALSE(change.lockTaken);
     EXPECT_NE(0u, creatures[0]->changes[1].request.flags & SWP_SHOWWINDOW);
+    EXPECT_EQ(HWND_BOTTOM, creatures[0]->changes[2].request.hwndInsertAfter);
 }
 
 // Show desktop (Win+D) raises the shell's window that holds the icon view

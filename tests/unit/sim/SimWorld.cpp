@@ -177,6 +177,14 @@ LRESULT CALLBACK TestWindow::Procedure(HWND window, UINT message, WPARAM wParam,
         case WM_PAINT:
             self->OnPaint();
             return 0;
+        case ShowInPlaceMsg:
+            if (self->record) OnShowInPlaceMsg(*self->record, wParam);
+            return 0;
+        case WM_TIMER:
+            if (wParam == SettleTimer && self->record && !SettleInPlace(*self->record)) {
+                KillTimer(window, SettleTimer);
+            }
+            return 0;
         case LayeredUpdateMsg:
             if (wParam == 0) {
                 self->OnPositionChanging(*reinterpret_cast<const WINDOWPOS*>(lParam));
