@@ -1,18 +1,21 @@
 #include "ui/AlphaArt.h"
 
 #include <cstddef>
+#include <new>
 
 namespace {
 
 // Room for every image of the program several times over (a test program
-// loads the sprites more than once). Filled under artLock; an entry, once
-// published by the count, is never changed, so readers copy no pixels.
+// loads the sprites more than once); each entry is made as its icon is first
+// drawn (4 KB, and only for the icons in use), kept for the run. Filled
+// under artLock; an entry, once published by the count, is never changed,
+// so readers copy no pixels.
 constexpr std::size_t ArtRoom = 256;
 struct ArtEntry {
     HICON icon;
     std::uint32_t pixels[ArtSize * ArtSize];
 };
-ArtEntry arts[ArtRoom];
+ArtEntry* arts[ArtRoom] = {};
 std::size_t artCount = 0;  // under artLock
 SRWLOCK artLock = SRWLOCK_INIT;
 
@@ -54,7 +57,7 @@ bool ReadIcon(HICON icon, std::uint32_t (&out)[ArtSize * ArtSize]) {
 
 const std::uint32_t* Find(HICON icon, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
-        if (arts[i].icon == icon) return arts[i].pixels;
+        if (arts[i]->icon == icon) return arts[i]->pixels;
     }
     return nullptr;
 }
@@ -69,9 +72,15 @@ const std::uint32_t* AlphaArtOf(HICON icon) {
     if (found) return found;
     AcquireSRWLockExclusive(&artLock);
     found = Find(icon, artCount);
-    if (!found && artCount < ArtRoom && ReadIcon(icon, arts[artCount].pixels)) {
-        arts[artCount].icon = icon;
-        found = arts[artCount++].pixels;
+    if (!found && artCount < ArtRoom) {
+        ArtEntry* entry = new (std::nothrow) ArtEntry;
+        if (entry && ReadIcon(icon, entry->pixels)) {
+            entry->icon = icon;
+            arts[artCount++] = entry;
+            found = entry->pixels;
+        } else {
+            delete entry;
+        }
     }
     ReleaseSRWLockExclusive(&artLock);
     return found;

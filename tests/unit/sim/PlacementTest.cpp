@@ -393,6 +393,32 @@ TEST_F(Placement, AWindowThatComesOverAFlierIsFlownOverAgain) {
     EXPECT_EQ(Own(), WindowFromPoint(POINT{386, 262})) << "above the window again";
 }
 
+// A flier that lands while the shell has raised its desktop goes just above
+// it, at the top of the windows that are not topmost, and is topmost no
+// more: a place at the top alone would leave its topmost style set.
+TEST_F(Placement, ACreatureThatLandsOnTheRaisedDesktopIsTopmostNoMore) {
+    settings.FlyOverWindow = 1;
+    StandInDesktop shell("WorkerW", 0, 0, 1024, 768);
+    DesktopIconView = shell.iconView;
+    Scurrik& c = Creature(0, 800, 100, true, ScurrikState::Flying, 2);
+    PlaceAt(c, 810, 100, 2);
+    ASSERT_TRUE(creatures[0]->Topmost());
+    SetWindowPos(shell.host, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    LookAtRaisedDesktop();
+    ASSERT_EQ(shell.host, RaisedDesktop.load());
+
+    c.state.Exchange(ScurrikState::Walking);
+    PlaceAt(c, 820, 100, 2);
+    EXPECT_TRUE(IsBelowWindows(c.reference.Load())) << "it has landed";
+    EXPECT_FALSE(creatures[0]->Topmost());
+    EXPECT_TRUE(IsBelow(shell.host, Own())) << "just above the raised desktop";
+    EXPECT_EQ(Own(), WindowFromPoint(POINT{832, 112}));
+
+    SetWindowPos(shell.host, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    LookAtRaisedDesktop();
+    DesktopIconView = iconView->handle();
+}
+
 TEST_F(Placement, NextVisibleBelowSkipsHiddenWindowsAndStartsFromTheTopLevel) {
     TestWindow below(TestWindow::Kind::App, 50, 50, 10, 10);
     TestWindow hidden(TestWindow::Kind::App, 50, 50, 10, 10);
