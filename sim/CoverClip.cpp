@@ -46,10 +46,10 @@ bool SameCover(const Cover& a, const Cover& b) {
 // windows (the creatures, the props and the dialogs are stacked by this
 // program, and a creature's see-through parts show what lies below).
 bool CoversAsOtherProgram(HWND found) {
-    if (!found || ShowsDesktop(found)) return false;
+    if (!found) return false;
     DWORD process = 0;
     GetWindowThreadProcessId(found, &process);
-    return process != GetCurrentProcessId();
+    return process != GetCurrentProcessId() && !ShowsDesktop(found);
 }
 
 // A changed cover is cut at the creature's next picture, which a move
@@ -68,8 +68,7 @@ bool ZOrderIsDrawn() {
     return !RunsUnderWine();
 }
 
-// The window itself is not looked at: what covers it is found at points.
-bool ShowOnlyUncovered(int index, HWND /*window*/, const RECT& rect, bool underWindows) {
+bool ShowOnlyUncovered(int index, HWND window, const RECT& rect, bool underWindows) {
     if (ZOrderIsDrawn() || index < 0 || index >= ScurrikCount) return false;
     Cover cover;
     if (underWindows) {
@@ -84,6 +83,7 @@ bool ShowOnlyUncovered(int index, HWND /*window*/, const RECT& rect, bool underW
         HWND seen[PointCount] = {};
         for (const POINT& point : points) {
             HWND found = WindowAt(point);
+            if (found == window) continue;  // the creature itself, as Wine hits its whole rectangle
             if (found) found = GetAncestor(found, GA_ROOT);
             if (!CoversAsOtherProgram(found)) continue;
             bool known = false;
