@@ -63,7 +63,7 @@ void HideHerdWindows() {
 void ShowHerdWindows() {
     for (Scurrik& creature : ScurrikTable) {
         const HWND window = creature.window;
-        if (window && creature.state != ScurrikState::Unborn) SetWindowShown(window, true);
+        if (window && creature.state != ScurrikState::Unborn) ShowInPlace(creature);
     }
     if (eggShownOnReturn) SetWindowShown(EggWindow, true);
     if (breadShownOnReturn) SetWindowShown(BreadWindow, true);

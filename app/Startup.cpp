@@ -16,6 +16,7 @@
 #include "app/RunningMark.h"
 #include "app/Shutdown.h"
 #include "app/Tray.h"
+#include "platform/EfficiencyMode.h"
 #include "platform/NativeWindows.h"
 #include "platform/Random.h"
 #include "platform/SystemMetrics.h"
@@ -103,16 +104,19 @@ bool RegisterWindowClasses(HINSTANCE instance) {
     return true;
 }
 
-// A see-through popup: layered with the colour key instead of the
-// WS_EX_TRANSPARENT of old, which on a layered window would let every click
-// through and leave the creatures unclickable. A click or a drag never
-// activates it (WS_EX_NOACTIVATE, and the windows answer MA_NOACTIVATE): the
-// user's window keeps the foreground and the keyboard focus.
-HWND CreateSeeThroughPopup(const char* className, int width, int height) {
+// A layered popup, see-through where its picture is: a creature's worker
+// gives it its picture with per-pixel alpha (ui/CreaturePicture.h), which a
+// window given layered attributes could not take; a prop is given the
+// colour key (`keyed`). Not the WS_EX_TRANSPARENT of old, which on a layered
+// window would let every click through and leave the creatures
+// unclickable. A click or a drag never activates it (WS_EX_NOACTIVATE, and
+// the windows answer MA_NOACTIVATE): the user's window keeps the foreground
+// and the keyboard focus.
+HWND CreateLayeredPopup(const char* className, int width, int height, bool keyed) {
     const HWND window = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_LAYERED | WS_EX_NOACTIVATE,
                                         className, className, WS_POPUP, 0, 0, width, height,
                                         nullptr, nullptr, Instance, nullptr);
-    if (window) MakeSeeThrough(window);
+    if (window && keyed) MakeSeeThrough(window);
     return window;
 }
 
@@ -163,16 +167,16 @@ bool CreateAppWindows(MutexHolder& guard) {
     // from now on: it need not wait for the other windows to end (ten copies
     // started together would otherwise all wait out this whole start-up).
     guard.Release();
-    EggWindow = CreateSeeThroughPopup(EggClass, EggSize, EggSize);
+    EggWindow = CreateLayeredPopup(EggClass, EggSize, EggSize, true);
     if (!EggWindow) return false;
-    BreadWindow = CreateSeeThroughPopup(BreadClass, BreadSize, BreadSize);
+    BreadWindow = CreateLayeredPopup(BreadClass, BreadSize, BreadSize, true);
     if (!BreadWindow) return false;
     // Each window binds to the next unbound record on its first message,
     // which arrives during its creation: window i gets record i.
     for (int i = 0; i < ScurrikCount; ++i) {
         char name[16];
         CreatureClassName(i, name);
-        const HWND creature = CreateSeeThroughPopup(name, 1, 1);
+        const HWND creature = CreateLayeredPopup(name, 1, 1, false);
         if (!creature) return false;
         SetWindowPos(creature, HWND_BOTTOM, 0, 0, 1, 1, SWP_HIDEWINDOW | SWP_NOACTIVATE);
     }
@@ -256,6 +260,7 @@ int RunProgram(HINSTANCE instance, StartRequest request) {
     if (!settings.HideIcon) ShowTray();
     SetPriorityClass(GetCurrentProcess(), IDLE_PRIORITY_CLASS);
     MarkRunning();
+    AskForEfficiencyMode();
     RunMessageLoop();
     // A loop that ended other than by the orderly shutdown (a quit message
     // from elsewhere, a shutdown that found no thread to run on) leaves

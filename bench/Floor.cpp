@@ -24,7 +24,11 @@
 // the z-order with each move, "+probe" asks the window manager which window
 // lies under the window's centre before each move (e.g. "workers+bottom+probe"),
 // and "+cluster" starts every window at the same point, as a herd hatches at
-// its egg, so that the windows overlap as the creatures' do.
+// its egg, so that the windows overlap as the creatures' do. "layered" is the
+// floor of the other way to draw: each worker hands its window's position
+// and picture (the icon with per-pixel alpha, drawn into a DIB section of
+// the worker's own, ui/AlphaArt.h) to the system in one UpdateLayeredWindow
+// call, and the owning thread paints nothing.
 #include <windows.h>
 
 #include <cstdint>
@@ -34,6 +38,7 @@
 #include "platform/DisplayScale.h"
 #include "platform/Relaxed.h"
 #include "res/resource.h"
+#include "ui/AlphaArt.h"
 #include "ui/PixelArt.h"
 
 namespace {
@@ -69,6 +74,8 @@ struct Walker {
     // Written by the mover, read by the paint on the owner thread: a paint
     // between two steps draws the other frame, nothing worse.
     Relaxed<LONG> frame;
+    // The layered way: the worker's own picture.
+    AlphaSurface surface;
 };
 
 Walker Walkers[MaxWindows];
@@ -81,6 +88,8 @@ int Factor = 1;
 int Size = DesignSize;
 POINT ScaledSteps[8] = {};
 // Set before any window moves.
+bool Layered = false;
+const std::uint32_t* AlphaFrames[2] = {};
 bool RestackToBottom = false;
 bool ProbeUnder = false;
 bool StartInCluster = false;
@@ -112,6 +121,13 @@ void StepAndMove(Walker& walker) {
     if (ProbeUnder) {
         const POINT centre = {walker.x + Size / 2, walker.y + Size / 2};
         WindowFromPoint(centre);
+    }
+    if (Layered) {
+        DrawAlphaArt(walker.surface.pixels, walker.surface.side, Size, Size,
+                     AlphaFrames[walker.frame.Load() & 1], 0, 0, Factor);
+        const POINT at = {x, y};
+        ShowAlphaSurface(walker.window, walker.surface, &at, Size, Size);
+        return;
     }
     if (RestackToBottom) {
         SetWindowPos(walker.window, HWND_BOTTOM, x, y, 0, 0,
@@ -171,7 +187,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     if (__argc > 2) interval = static_cast<UINT>(std::strtoul(__argv[2], nullptr, 10));
     if (__argc > 3) {
         const char* mode = __argv[3];
-        workers = std::strncmp(mode, "workers", 7) == 0;
+        Layered = std::strncmp(mode, "layered", 7) == 0;
+        workers = Layered || std::strncmp(mode, "workers", 7) == 0;
         RestackToBottom = std::strstr(mode, "+bottom") != nullptr;
         ProbeUnder = std::strstr(mode, "+probe") != nullptr;
         StartInCluster = std::strstr(mode, "+cluster") != nullptr;
@@ -185,6 +202,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     for (int i = 0; i < 8; ++i) ScaledSteps[i] = {Steps[i].x * Factor, Steps[i].y * Factor};
     Frames[0] = LoadFrame(instance, IDI_ADULT_WALK_UP_0);
     Frames[1] = LoadFrame(instance, IDI_ADULT_WALK_UP_1);
+    AlphaFrames[0] = AlphaArtOf(Frames[0]);
+    AlphaFrames[1] = AlphaArtOf(Frames[1]);
     StopEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     ScreenWidth = GetSystemMetrics(SM_CXSCREEN);
     ScreenHeight = GetSystemMetrics(SM_CYSCREEN);
@@ -212,7 +231,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
                                         instance, nullptr);
         if (!walker.window) return 1;
         SetWindowLongPtrA(walker.window, 0, reinterpret_cast<LONG_PTR>(&walker));
-        SetLayeredWindowAttributes(walker.window, Key, 255, LWA_COLORKEY);
+        if (Layered) {
+            if (!MakeAlphaSurface(walker.surface, ArtSize * Factor)) return 1;
+            DrawAlphaArt(walker.surface.pixels, walker.surface.side, Size, Size, AlphaFrames[0], 0, 0, Factor);
+            const POINT at = {walker.x, walker.y};
+            ShowAlphaSurface(walker.window, walker.surface, &at, Size, Size);
+        } else {
+            SetLayeredWindowAttributes(walker.window, Key, 255, LWA_COLORKEY);
+        }
         ShowWindow(walker.window, SW_SHOWNOACTIVATE);
         ++WalkerCount;
     }

@@ -89,6 +89,12 @@ def cpu_section(rows, out, targets):
         ("floor-x2", "floor at 200 % (50x50), moved by the owning thread", 20, 500, "floor-x2"),
         ("herd-x2", "**Scurrik** at 200 % (50x50)", 20, 500, "floor-x2"),
         ("herd-x2-b", "**Scurrik** at 200 %, a second herd", 20, 500, "floor-x2"),
+        ("floor-x2-50", "floor at 200 %, moved by the owning thread", 20, 50, "floor-x2-50"),
+        ("herd-x2-50", "**Scurrik** at 200 %", 20, 50, "floor-x2-50"),
+        ("floor-layered", "floor of the layered way: a worker per window, one "
+         "UpdateLayeredWindow a step", 20, 500, "floor-layered"),
+        ("floor-layered-50", "floor of the layered way", 20, 50, "floor-layered-50"),
+        ("floor-layered-x2", "floor of the layered way at 200 %", 20, 500, "floor-layered-x2"),
     ]
     seconds = next((number(r, "wall") for r in runs.values()), None)
     out.append(f"CPU seconds per minute over the same {seconds:.0f} s, all runs at once, "
@@ -110,6 +116,35 @@ def cpu_section(rows, out, targets):
         name = label + (f" ({shown} shown)" if shown else "")
         out.append(f"| {name} | {count} | {interval or '–'} | {exe:.2f} | {server:.2f} | "
                    f"{xvfb:.2f} | {total:.2f} | {ratio} | {matched} |")
+    # The herd against both floors, at both scales and both intervals: the
+    # colour-keyed floor of the old way to draw, and the floor of the layered
+    # way the program now draws in.
+    def total(key):
+        return per_minute(runs[key])[3] if key in runs else None
+    pairs = [
+        ("Interval 500, 100 %", ("herd", "herd-b", "herd-c"), "floor", "floor-layered"),
+        ("Interval 50, 100 %", ("herd-50",), "floor-50", "floor-layered-50"),
+        ("Interval 500, 200 %", ("herd-x2", "herd-x2-b"), "floor-x2", "floor-layered-x2"),
+        ("Interval 50, 200 %", ("herd-x2-50",), "floor-x2-50", None),
+    ]
+    for title, herd_keys, keyed, layered in pairs:
+        values = [total(k) for k in herd_keys if total(k) is not None]
+        if not values:
+            continue
+        mean = statistics.mean(values)
+        if total(keyed):
+            targets.append((f"Herd CPU ({title}) ≤ 0.7 × the colour-keyed floor",
+                            f"{mean / total(keyed):.2f} ×", mean / total(keyed) <= 0.7))
+        if layered and total(layered):
+            targets.append((f"Herd CPU ({title}) ≤ 1.1 × the floor of the layered way",
+                            f"{mean / total(layered):.2f} ×", mean / total(layered) <= 1.1))
+    shares = []
+    for key in ("herd", "herd-b", "herd-c", "herd-50", "herd-x2", "herd-x2-b", "herd-x2-50"):
+        if key in runs and number(runs[key], "exe", 0) > 0 and "main" in runs[key]:
+            shares.append((key, number(runs[key], "main", 0) / number(runs[key], "exe", 0)))
+    if shares:
+        out.append("The main thread's share of the program's own CPU (not its wineserver's "
+                   "or X server's): " + ", ".join(f"{k} {v:.0%}" for k, v in shares) + ".\n")
     herds = [per_minute(runs[k])[3] / base for k in ("herd", "herd-b", "herd-c")
              if k in runs and base]
     if herds:

@@ -205,7 +205,8 @@ fi
 # The runs whose names end in -x2 have their prefix at 200 % (LogPixels 192):
 # windows of 50x50, steps twice as long, the sprites drawn by whole pixels.
 cpu_runs=(floor floor-workers floor-bottom floor-probe floor-cluster-top floor-cluster
-  floor-50 floor-10 herd herd-b herd-c herd-50 herd-10 empty floor-x2 herd-x2 herd-x2-b)
+  floor-50 floor-10 herd herd-b herd-c herd-50 herd-10 empty floor-x2 herd-x2 herd-x2-b
+  floor-layered floor-layered-50 floor-layered-x2 floor-x2-50 herd-x2-50)
 declare -A cpu_command=(
   [floor]="Floor.exe 20 500 owner"
   [floor-workers]="Floor.exe 20 500 workers"
@@ -224,8 +225,13 @@ declare -A cpu_command=(
   [floor-x2]="Floor.exe 20 500 owner"
   [herd-x2]="Scurrik.exe 20 500"
   [herd-x2-b]="Scurrik.exe 20 500"
+  [floor-layered]="Floor.exe 20 500 layered"
+  [floor-layered-50]="Floor.exe 20 50 layered"
+  [floor-layered-x2]="Floor.exe 20 500 layered"
+  [floor-x2-50]="Floor.exe 20 50 owner"
+  [herd-x2-50]="Scurrik.exe 20 50"
 )
-herd_runs=(herd herd-b herd-c herd-50 herd-10 herd-x2 herd-x2-b)
+herd_runs=(herd herd-b herd-c herd-50 herd-10 herd-x2 herd-x2-b herd-x2-50)
 declare -A cpu_pid cpu_server
 
 log "CPU: opening ${#cpu_runs[@]} sessions"
@@ -265,7 +271,7 @@ done
 wait "${waits[@]}" || true
 sleep 2
 
-declare -A t0_exe t0_server t0_xvfb visible0
+declare -A t0_exe t0_server t0_xvfb t0_main visible0
 for name in "${herd_runs[@]}"; do
   visible0[$name]="$(probe "$name" visible | sed -n 's/.*visible=\([0-9]*\).*/\1/p')"
 done
@@ -275,12 +281,15 @@ for name in "${cpu_runs[@]}"; do
   t0_exe[$name]="$(cpu_ticks "${cpu_pid[$name]}")"
   t0_server[$name]="$(cpu_ticks "${cpu_server[$name]}")"
   t0_xvfb[$name]="$(cpu_ticks "${session_xvfb[$name]}")"
+  # The process's first thread is the program's main thread under Wine.
+  t0_main[$name]="$(cpu_ticks "${cpu_pid[$name]}/task/${cpu_pid[$name]}")"
 done
 sleep "$cpu_seconds"
 for name in "${cpu_runs[@]}"; do
   exe_ticks=$(($(cpu_ticks "${cpu_pid[$name]}") - t0_exe[$name]))
   server_ticks=$(($(cpu_ticks "${cpu_server[$name]}") - t0_server[$name]))
   xvfb_ticks=$(($(cpu_ticks "${session_xvfb[$name]}") - t0_xvfb[$name]))
+  main_ticks=$(($(cpu_ticks "${cpu_pid[$name]}/task/${cpu_pid[$name]}") - t0_main[$name]))
   wall="$(awk -v a="$start" -v b="$(now)" 'BEGIN { printf "%.2f", b - a }')"
   alive=1
   [[ -d "/proc/${cpu_pid[$name]}" ]] || alive=0
@@ -288,7 +297,7 @@ for name in "${cpu_runs[@]}"; do
   if [[ "$name" == herd* ]]; then
     visible_end="$(probe "$name" visible | sed -n 's/.*visible=\([0-9]*\).*/\1/p')"
   fi
-  record "cpu run=$name exe=$exe_ticks wineserver=$server_ticks xvfb=$xvfb_ticks" \
+  record "cpu run=$name exe=$exe_ticks main=$main_ticks wineserver=$server_ticks xvfb=$xvfb_ticks" \
     "hz=$clock_ticks wall=$wall alive=$alive visible_start=${visible0[$name]:-} visible_end=$visible_end"
 done
 

@@ -1,10 +1,13 @@
 // Cutting a creature that lies under another program's window to what the
 // z-order leaves of it, for a display that draws windows out of that order:
-// the covered part is painted in the see-through colour. (A window region
-// was seen to leave a creature drawn over the window under Wine, where the
-// colour key's shape is made again from the pixels at each repaint, and the
-// pixels outside a region are never painted again.)
+// the covered part of the creature's picture is left transparent, in the
+// same picture that its worker hands over with its new place. (A window
+// region was seen to leave a creature drawn over the window under Wine; a
+// cut painted apart from the move showed the creature at its new place with
+// its old picture for a moment.)
 #include "sim/CoverClip.h"
+
+#include <cstddef>
 
 #include "platform/Clock.h"
 #include "platform/NativeWindows.h"
@@ -20,10 +23,10 @@ constexpr int PointCount = 5;  // corners and centre
 // see.
 constexpr int CoverMax = 2 * PointCount;
 
-// The windows that cover a creature, in window coordinates. Written by the
-// creature's own worker, read by the main thread's paint; both under
-// coverLock, which is held only while a cover is copied, never across a
-// window call.
+// The windows that cover a creature, in window coordinates. Written and
+// read by the creature's own worker (or the one thread that drives its
+// record); under coverLock all the same, which is held only while a cover
+// is copied, never across a window call.
 struct Cover {
     int count = 0;
     RECT rects[CoverMax] = {};
@@ -48,20 +51,20 @@ bool SameCover(const Cover& a, const Cover& b) {
 // windows (the creatures, the props and the dialogs are stacked by this
 // program, and a creature's see-through parts show what lies below).
 bool CoversAsOtherProgram(HWND found) {
-    if (!found || ShowsDesktop(found)) return false;
+    if (!found) return false;
     DWORD process = 0;
     GetWindowThreadProcessId(found, &process);
-    return process != GetCurrentProcessId();
+    return process != GetCurrentProcessId() && !ShowsDesktop(found);
 }
 
-// A changed cover is painted at the creature's next repaint, which a move
-// asks for anyway; one at rest asks for it here.
-void Apply(int index, HWND window, const Cover& cover) {
+// A changed cover is cut at the creature's next picture, which a move
+// shows anyway; one at rest shows it again on the answer.
+bool Apply(int index, const Cover& cover) {
     AcquireSRWLockExclusive(&coverLock);
     const bool same = SameCover(covers[index], cover);
     if (!same) covers[index] = cover;
     ReleaseSRWLockExclusive(&coverLock);
-    if (!same) InvalidateRect(window, nullptr, FALSE);
+    return !same;
 }
 
 }  // namespace
@@ -70,8 +73,8 @@ bool ZOrderIsDrawn() {
     return !RunsUnderWine();
 }
 
-void ShowOnlyUncovered(int index, HWND window, const RECT& rect, bool underWindows) {
-    if (ZOrderIsDrawn() || index < 0 || index >= ScurrikCount) return;
+bool ShowOnlyUncovered(int index, HWND window, const RECT& rect, bool underWindows) {
+    if (ZOrderIsDrawn() || index < 0 || index >= ScurrikCount) return false;
     Cover cover;
     if (underWindows) {
         const LONG inset = 1;
@@ -98,6 +101,7 @@ void ShowOnlyUncovered(int index, HWND window, const RECT& rect, bool underWindo
             RECT native = {};
             if (NativeWindowAt(point, &native)) add(native, rect);
             HWND found = WindowAt(point);
+            if (found == window) continue;  // the creature itself, as Wine hits its whole rectangle
             if (found) found = GetAncestor(found, GA_ROOT);
             if (!CoversAsOtherProgram(found)) continue;
             bool known = false;
@@ -109,25 +113,30 @@ void ShowOnlyUncovered(int index, HWND window, const RECT& rect, bool underWindo
             add(over, rect);
         }
     }
-    Apply(index, window, cover);
+    return Apply(index, cover);
 }
 
-void ShowOnlyUncoveredAtRest(int index, HWND window, const RECT& rect, bool underWindows) {
-    if (ZOrderIsDrawn() || index < 0 || index >= ScurrikCount) return;
+bool ShowOnlyUncoveredAtRest(int index, HWND window, const RECT& rect, bool underWindows) {
+    if (ZOrderIsDrawn() || index < 0 || index >= ScurrikCount) return false;
     const std::uint32_t now = TickNow();
-    if (restLooked[index] && now - restLookedAt[index] < RestLookMs) return;
+    if (restLooked[index] && now - restLookedAt[index] < RestLookMs) return false;
     restLooked[index] = true;
     restLookedAt[index] = now;
-    ShowOnlyUncovered(index, window, rect, underWindows);
+    return ShowOnlyUncovered(index, window, rect, underWindows);
 }
 
-void PaintOverCovered(int index, HDC dc, COLORREF seeThrough) {
-    if (ZOrderIsDrawn() || index < 0 || index >= ScurrikCount) return;
+void CutCovered(int index, std::uint32_t* picture, int stride, int width, int height) {
+    if (ZOrderIsDrawn() || index < 0 || index >= ScurrikCount || !picture) return;
     AcquireSRWLockShared(&coverLock);
     const Cover cover = covers[index];
     ReleaseSRWLockShared(&coverLock);
-    if (cover.count == 0) return;
-    const HBRUSH brush = CreateSolidBrush(seeThrough);
-    for (int i = 0; i < cover.count; ++i) FillRect(dc, &cover.rects[i], brush);
-    DeleteObject(brush);
+    const RECT whole = {0, 0, width, height};
+    for (int i = 0; i < cover.count; ++i) {
+        RECT cut = {};
+        if (!IntersectRect(&cut, &cover.rects[i], &whole)) continue;
+        for (LONG y = cut.top; y < cut.bottom; ++y) {
+            std::uint32_t* line = picture + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
+            for (LONG x = cut.left; x < cut.right; ++x) line[x] = 0;
+        }
+    }
 }

@@ -18,17 +18,21 @@ bool ZOrderIsDrawn();
 // at `rect`: where the z-order is not what is drawn, a creature placed under
 // the windows (`underWindows`) is cut to the part that no other program's
 // window covers at its corners and centre, as the z-order would show it;
-// one placed over them is shown whole again. A change of what is covered
-// asks for a repaint. Where the z-order is drawn, it does nothing at all.
-void ShowOnlyUncovered(int index, HWND window, const RECT& rect, bool underWindows);
+// one placed over them is shown whole again. The cut takes effect at the
+// creature's next picture (CutCovered); returns whether it changed. Where
+// the z-order is drawn, it does nothing at all.
+bool ShowOnlyUncovered(int index, HWND window, const RECT& rect, bool underWindows);
 
 // The same for a creature resting where it is, which makes no move: looked
 // at no more often than every RestLookMs, without WindowLock (it reads the
-// windows at points and restacks nothing). Worker thread of `index`.
+// windows at points and restacks nothing). Worker thread of `index`; true
+// when the cut changed, and the resting creature's picture must be shown
+// again.
 constexpr std::uint32_t RestLookMs = 200;
-void ShowOnlyUncoveredAtRest(int index, HWND window, const RECT& rect, bool underWindows);
+bool ShowOnlyUncoveredAtRest(int index, HWND window, const RECT& rect, bool underWindows);
 
-// Main thread, in the paint of creature `index`, after its sprite: paints
-// the covered part in the see-through colour. Nothing where the z-order is
-// drawn.
-void PaintOverCovered(int index, HDC dc, COLORREF seeThrough);
+// Worker thread of creature `index`, drawing its picture (top-down, `stride`
+// pixels a row, width x height): makes the covered part transparent (alpha
+// 0), so that the cut and the new place reach the screen in the same call.
+// Nothing where the z-order is drawn.
+void CutCovered(int index, std::uint32_t* picture, int stride, int width, int height);

@@ -14,6 +14,7 @@
 #include "sim/Lengths.h"
 #include "sim/ScreenBounds.h"
 #include "sim/World.h"
+#include "ui/CreaturePicture.h"
 
 namespace {
 
@@ -72,11 +73,12 @@ void Scurrik::Tick() {
 
     const std::uint32_t now = HerdNow() - birthTick;
     age = now;
+    // The grown-up picture comes at the new size where the creature stands;
+    // its place in the z-order stays.
     if (!adult && now > GrowthAge) {
         adult = 1;
         size = Pixels(AdultSize);
-        SetWindowPos(window, HWND_BOTTOM, 0, 0, size, size,
-                     SWP_NOCOPYBITS | SWP_NOACTIVATE | SWP_NOMOVE);
+        ShowCreature(*this, false);
     }
     tickCount = tickCount + 1;
 
@@ -104,11 +106,14 @@ void Scurrik::Tick() {
         flightCounter = flightCounter + 1;
         // A window that came over the resting creature covers it on the
         // screen too, where the display draws windows out of the z-order.
+        // A picture asked for afresh is shown where it rests.
+        const int index = static_cast<int>(this - ScurrikTable);
+        bool redraw = TakeRedrawAsk(index);
         if (!ZOrderIsDrawn()) {
             const RECT placed = {x, y, x + size, y + size};
-            ShowOnlyUncoveredAtRest(static_cast<int>(this - ScurrikTable), window, placed,
-                                    InsertAfter() != HWND_TOPMOST);
+            redraw = ShowOnlyUncoveredAtRest(index, window, placed, InsertAfter() != HWND_TOPMOST) || redraw;
         }
+        if (redraw) ShowCreature(*this, false);
         return;
     }
 
@@ -194,9 +199,11 @@ void Scurrik::Hatch() {
     }
     SetClassLongPtrA(window, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(cursor));
 
+    // The picture at the egg first, then the window is shown with it, under
+    // the windows.
     state.Exchange(ScurrikState::Walking);
-    SetWindowPos(window, HWND_BOTTOM, x, y, size, size,
-                 SWP_SHOWWINDOW | SWP_NOCOPYBITS | SWP_NOACTIVATE);
+    ShowCreature(*this, true);
+    AskToShowInPlace(*this);
 }
 
 namespace {
@@ -224,6 +231,7 @@ bool PlayDying(Scurrik& creature) {
 void Vanish(Scurrik& creature) {
     SetWindowPos(creature.window, HWND_BOTTOM, 0, 0, 0, 0,
                  SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+    PlacedAtBottom(static_cast<int>(&creature - ScurrikTable));
     creature.state.Exchange(ScurrikState::Unborn);
 }
 
@@ -254,8 +262,8 @@ void Scurrik::EndSequence() {
         } else {
             direction = (direction + 7) & 7;
         }
-        // Repainted as squashed, turned by 45 degrees, where it was struck.
-        InvalidateRect(window, nullptr, FALSE);
+        // Shown squashed, turned by 45 degrees, where it was struck.
+        ShowCreature(*this, false);
         if (!Pause(stopEvent, SquashedPause)) return;
         Vanish(*this);
         return;

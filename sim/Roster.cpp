@@ -137,6 +137,8 @@ std::uint32_t Scurrik::Run() {
     for (;;) {
         if (HerdResting) {
             if (!Rest()) return 0;
+            // Back from a rest, the creature takes its place afresh.
+            RestackAtNextPlacement(static_cast<int>(this - ScurrikTable));
             continue;
         }
         const HANDLE events[3] = {stopEvent, startleEvent, HerdRestEvent};
@@ -206,6 +208,7 @@ void Scurrik::Stop() {
     state.Exchange(ScurrikState::Unborn);
     SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0,
                  SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+    PlacedAtBottom(static_cast<int>(this - ScurrikTable));
 }
 
 DWORD TickWait(std::uint32_t period) {

@@ -126,6 +126,45 @@ extern int SharedUsers;
 // that waits for the main thread inside SetWindowPos.
 extern CRITICAL_SECTION WindowLock;
 
+// The restacking calls made for the creature windows' placements so far
+// (each a SetWindowPos that changes nothing but the place in the z-order):
+// a walking step makes none. Counted for the tests; any thread.
+extern Relaxed<std::uint32_t> RestackCalls;
+
+// Any thread that moved creature `index`'s window in the z-order, or hid
+// it, behind its placement's back: the next placement takes its place in
+// the z-order afresh.
+void RestackAtNextPlacement(int index);
+
+// The main thread, while no placement of the creature runs (the herd shown
+// again before its workers wake, or a hatching's ask): shows the creature's
+// window where it stands, in the place in the z-order that its placement
+// keeps. With `settleAtOnce` (a hatching's show, which its worker waits
+// for) the place is also taken again at once after this thread's next
+// events (Wine), else only at the settling's timer.
+void ShowInPlace(Scurrik& creature, bool settleAtOnce = false);
+
+// The creature window's message for a hatching's show (wParam 0): the
+// worker asks for it with the picture already given (AskToShowInPlace), and
+// the window procedure shows the window (ShowInPlace) on its own thread.
+// With wParam SettleAsk, posted by a worker whose first picture after a
+// show went out (AskToSettle): the window's thread takes its place again a
+// few times, at SettleTimer (SettleInPlace: false once done). Each acts
+// only while its ask waits (OnShowInPlaceMsg), so that one from elsewhere
+// does nothing.
+constexpr UINT ShowInPlaceMsg = WM_APP + 0x20;
+constexpr WPARAM SettleAsk = 1;
+constexpr UINT_PTR SettleTimer = 2;  // a creature window's timer (1 is its repaint timer)
+void AskToShowInPlace(Scurrik& creature);
+void AskToSettle(Scurrik& creature);
+void OnShowInPlaceMsg(Scurrik& creature, WPARAM kind);
+bool SettleInPlace(Scurrik& creature);
+
+// The thread that has just hidden creature `index`'s window at the bottom
+// of the z-order (HWND_BOTTOM, which also clears its topmost style), while
+// no placement of it runs: its placement knows it is there.
+void PlacedAtBottom(int index);
+
 // The desktop's icon view, the z-order sentinel of a creature that rests on
 // the desktop; null where the shell has none (as under Wine). Looked up when
 // the first record is constructed and again by the main thread whenever the

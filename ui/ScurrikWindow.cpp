@@ -1,17 +1,16 @@
-// Binding a creature window to its record, painting it, and the click, the
-// release and the startle of a passing pointer.
+// Binding a creature window to its record, and the click, the release and
+// the startle of a passing pointer. The window is drawn by its worker
+// (ui/CreaturePicture.h), never here.
 #include "ui/ScurrikWindow.h"
 
 #include "app/Shell.h"
 #include "platform/Random.h"
-#include "sim/CoverClip.h"
 #include "sim/Resting.h"
 #include "sim/Scurrik.h"
 #include "sim/World.h"
+#include "ui/CreaturePicture.h"
 #include "ui/GuestWindow.h"
 #include "ui/ScaledCursors.h"
-#include "ui/Sprites.h"
-#include "ui/Transparency.h"
 
 int BindCount = 0;
 
@@ -37,15 +36,11 @@ Scurrik* Bind(HWND window) {
     return record;
 }
 
-// Draws the creature's sprite over the key colour, at the factor of the
-// monitor the creature is on.
+// The system keeps the picture that the worker gave the window, and asks
+// for no paint; a stray WM_PAINT is only validated.
 bool OnPaint(Scurrik& record) {
     PAINTSTRUCT paint;
-    const HDC dc = BeginPaint(record.window, &paint);
-    RECT client = {};
-    GetClientRect(record.window, &client);
-    DrawScurrik(record, dc, client.right, client.bottom);
-    PaintOverCovered(static_cast<int>(&record - ScurrikTable), dc, TransparentKey);
+    BeginPaint(record.window, &paint);
     EndPaint(record.window, &paint);
     return true;
 }
@@ -100,20 +95,28 @@ bool OnSettingChange(Scurrik& record) {
     return false;
 }
 
-// Hides the window and shows it again without its old pixels; the worker's
-// next update restacks it. Only for the window's own repaint timer while it
-// runs (a timer message that another program posts, of any id, does
-// nothing: a flood of them would cost two window moves each), and only a
-// creature that is still out: one that died or was stopped since the change
-// (its worker hides the window before it stores Unborn, a stop the other
-// way round) stays hidden.
+// The settling of the window's place after a show (SettleInPlace), while
+// it lasts. Or the repaint: asks the worker to draw the creature afresh at its next tick, resting or
+// not; the window stays where it is, shown or hidden, in its place in the
+// z-order. Only for the window's own repaint timer while it runs (a timer
+// message that another program posts, of any id, does nothing), and only
+// for a creature that is still out: one that died or was stopped since the
+// change stays as it is.
 bool OnTimer(Scurrik& record, WPARAM id) {
+    if (id == SettleTimer) {
+        if (!SettleInPlace(record)) KillTimer(record.window, SettleTimer);
+        return true;
+    }
     if (id != RepaintTimer || !KillTimer(record.window, RepaintTimer)) return true;
     if (record.state == ScurrikState::Unborn || !IsWindowVisible(record.window)) return true;
-    SetWindowPos(record.window, HWND_BOTTOM, 0, 0, 0, 0,
-                 SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
-    SetWindowPos(record.window, HWND_BOTTOM, 0, 0, 0, 0,
-                 SWP_SHOWWINDOW | SWP_NOCOPYBITS | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+    AskForRedraw(static_cast<int>(&record - ScurrikTable));
+    return true;
+}
+
+// A hatching's show, or the settling after a show, asked for by the
+// creature's worker; one from elsewhere finds no ask and does nothing.
+bool OnShowInPlace(Scurrik& record, WPARAM kind) {
+    OnShowInPlaceMsg(record, kind);
     return true;
 }
 
@@ -135,7 +138,7 @@ bool OnDestroy(Scurrik& record) {
 
 bool Dispatch(Scurrik& record, UINT message, WPARAM wParam) {
     switch (message) {
-    case WM_PAINT: return OnPaint(record);
+    case WM_PAINT: return OnPaint(record);  // nothing to paint: the worker draws
     case WM_NCPAINT: return NoFrameToPaint();
     case WM_LBUTTONDOWN: return OnLButtonDown(record);
     case WM_LBUTTONUP: return OnLButtonUp();
@@ -145,6 +148,7 @@ bool Dispatch(Scurrik& record, UINT message, WPARAM wParam) {
     case WM_CLOSE: return CloseProgram();
     case WM_SYSCOMMAND: return GuestSysCommand(wParam);
     case WM_DESTROY: return OnDestroy(record);
+    case ShowInPlaceMsg: return OnShowInPlace(record, wParam);
     default: return false;
     }
 }

@@ -100,8 +100,8 @@ const SpriteChoice Nothing = {0, nullptr, 0, 0};
 
 }  // namespace
 
-// The paint reads the worker's fields without a lock; each is one atomic
-// word, so a paint between two updates draws the old pose or the new one.
+// The worker reads its own fields, and a test any; without a lock: each is one atomic
+// word, so a read between two updates finds the old pose or the new one.
 SpriteChoice ChooseSprite(const Scurrik& record) {
     const ScurrikState state = record.state;
     const size_t heading = static_cast<size_t>(record.direction.Load()) & 7u;
@@ -143,12 +143,4 @@ SpriteChoice ChooseSprite(const Scurrik& record) {
     default:
         return Nothing;
     }
-}
-
-// The factor is read once, so that one paint draws at one factor; a paint
-// between a change of factor and the resize that goes with it draws the new
-// factor into the old size, and the resize brings the next paint.
-void DrawScurrik(const Scurrik& record, HDC dc, int width, int height) {
-    const SpriteChoice sprite = ChooseSprite(record);
-    PaintArt(dc, width, height, sprite.icon, sprite.dx, sprite.dy, EffectiveFactor(record.scale));
 }

@@ -21,10 +21,6 @@ struct SpriteChoice {
     int dy;
 };
 
-// What DrawScurrik draws for the record's current pose; a null icon for an
+// What the creature's picture shows for the record's current pose; a null icon for an
 // Unborn record (or any unknown state).
 SpriteChoice ChooseSprite(const Scurrik& record);
-
-// Paints the creature window's client area of width x height pixels: the
-// key colour and the record's sprite at the record's factor (ui/PixelArt.h).
-void DrawScurrik(const Scurrik& record, HDC dc, int width, int height);

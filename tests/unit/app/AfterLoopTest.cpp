@@ -113,13 +113,17 @@ TEST(AfterTheLoop, ACreatureWindowDestroyedWhileItsWorkerRunsDoesNotWaitForIt) {
     creatureClass.lpszClassName = "AppTestBoundCreature";
     RegisterClassA(&creatureClass);
     // Bound, on its first message, to the next unbound record.
-    const HWND window = CreateWindowExA(WS_EX_TOOLWINDOW, "AppTestBoundCreature", "", WS_POPUP, 0, 0, 1,
-                                        1, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    const HWND window = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_LAYERED, "AppTestBoundCreature", "",
+                                        WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, GetModuleHandleA(nullptr),
+                                        nullptr);
     ASSERT_NE(nullptr, window);
     const int index = FindScurrikByWindow(window);
     ASSERT_GE(index, 0);
     Scurrik& record = ScurrikTable[index];
     settings.Interval = 5;
+    // Each step restacks too: a call that only this thread serves (a step's
+    // picture and place alone may not wait for it).
+    settings.Draw = 1;
     record.Start();
     static HWND watched = nullptr;
     watched = window;
@@ -141,6 +145,7 @@ TEST(AfterTheLoop, ACreatureWindowDestroyedWhileItsWorkerRunsDoesNotWaitForIt) {
         << "told to stop, the worker ends";
     record.Stop();
     CloseHandle(worker);
+    settings.Draw = 0;
 }
 
 }  // namespace

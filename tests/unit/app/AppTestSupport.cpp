@@ -96,7 +96,20 @@ LRESULT CALLBACK FakeTrayProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     }
 }
 
+// A creature window as the program's are to their workers: its hatching's
+// show and the settling after it are served here.
 LRESULT CALLBACK LoggingCreatureProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == ShowInPlaceMsg || (message == WM_TIMER && wParam == SettleTimer)) {
+        for (Scurrik& record : ScurrikTable) {
+            if (record.window != window) continue;
+            if (message == ShowInPlaceMsg) {
+                OnShowInPlaceMsg(record, wParam);
+            } else if (!SettleInPlace(record)) {
+                KillTimer(window, SettleTimer);
+            }
+        }
+        return 0;
+    }
     if (message == WM_WINDOWPOSCHANGED &&
         (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_HIDEWINDOW)) {
         for (int i = 0; i < ScurrikCount; ++i) {
@@ -106,14 +119,14 @@ LRESULT CALLBACK LoggingCreatureProc(HWND window, UINT message, WPARAM wParam, L
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-HWND MakeWindow(const char* className, WNDPROC procedure, DWORD style, int size) {
+HWND MakeWindow(const char* className, WNDPROC procedure, DWORD style, int size, DWORD exStyle = 0) {
     WNDCLASSA windowClass = {};
     windowClass.lpfnWndProc = procedure;
     windowClass.hInstance = GetModuleHandleA(nullptr);
     windowClass.lpszClassName = className;
     RegisterClassA(&windowClass);
-    return CreateWindowExA(WS_EX_TOOLWINDOW, className, className, style, 0, 0, size, size, nullptr,
-                           nullptr, GetModuleHandleA(nullptr), nullptr);
+    return CreateWindowExA(WS_EX_TOOLWINDOW | exStyle, className, className, style, 0, 0, size, size,
+                           nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
 }
 
 }  // namespace
@@ -200,7 +213,8 @@ void PrepareCreatureWindows() {
     BreadPos.x = 600;
     BreadPos.y = 300;
     for (Scurrik& record : ScurrikTable) {
-        record.window = MakeWindow("AppTestCreature", LoggingCreatureProc, WS_POPUP, 1);
+        // Layered, as the program's: each worker gives its window its picture.
+        record.window = MakeWindow("AppTestCreature", LoggingCreatureProc, WS_POPUP, 1, WS_EX_LAYERED);
     }
 }
 

@@ -3,7 +3,9 @@
 #include <functional>
 
 #include "ui/PixelArt.h"
+#include "ui/CreaturePicture.h"
 #include "ui/Sprites.h"
+#include "ui/Transparency.h"
 
 namespace {
 
@@ -39,8 +41,22 @@ Rendered Render(int side, const std::function<void(HDC)>& paint) {
 
 }  // namespace
 
+// The creature's premultiplied picture as its worker draws it; a
+// transparent pixel (alpha 0) reads as the key colour, as the key showed
+// where the picture was see-through when windows were keyed.
 Rendered RenderCreature(const Scurrik& record, int side) {
-    return Render(side, [&](HDC dc) { DrawScurrik(record, dc, side, side); });
+    Rendered result;
+    result.side = side;
+    std::vector<std::uint32_t> picture(static_cast<size_t>(side) * static_cast<size_t>(side), 0x12345678u);
+    DrawCreature(record, picture.data(), side, side, side);
+    result.alpha.reserve(picture.size());
+    result.pixels.reserve(picture.size());
+    for (const std::uint32_t p : picture) {
+        result.alpha.push_back(p >> 24);
+        result.premultiplied.push_back(p);
+        result.pixels.push_back((p >> 24) == 0 ? TransparentKey : p & 0x00FFFFFFu);
+    }
+    return result;
 }
 
 Rendered RenderArt(HICON icon, int side, int factor) {

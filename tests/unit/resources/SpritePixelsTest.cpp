@@ -112,6 +112,58 @@ TEST_F(SpritePixels, EveryCreaturePixelIsAnNByNBlockOfTheIconsColourOrTheKey) {
     EXPECT_EQ(3 * 2 * 8 * 9, checked);
 }
 
+// The picture a creature's worker hands to the system, pixel by pixel
+// against the icon's mask at 100 % and 200 %: wholly opaque where the mask
+// is clear, with the icon's colour and never the key colour; where it is
+// set, nothing at all (all four bytes 0 in a premultiplied picture: no
+// fringe of colour, no half-transparent edge).
+TEST_F(SpritePixels, EveryCreaturePixelIsOpaqueOrNothingAsTheIconsMaskSays) {
+    int checked = 0;
+    for (int factor : {1, 2}) {
+        for (int adult : {0, 1}) {
+            for (int heading = 0; heading < 8; ++heading) {
+                for (const Pose& pose : Poses) {
+                    record.state.Exchange(pose.state);
+                    record.adult = adult;
+                    record.direction = heading;
+                    record.tickCount = pose.tickCount;
+                    record.frame = pose.frame;
+                    record.pauseTicks = pose.pauseTicks;
+                    record.scale = factor;
+                    const SpriteChoice sprite = ChooseSprite(record);
+                    const IconImage image = IconOf(sprite.id);
+                    ASSERT_EQ(ArtSize, image.width) << "icon " << sprite.id;
+                    const int side = (adult ? 25 : 16) * factor;
+                    const Rendered shown = RenderCreature(record, side);
+                    ASSERT_EQ(static_cast<size_t>(side * side), shown.premultiplied.size());
+                    int opaque = 0;
+                    for (int y = 0; y < side; ++y) {
+                        for (int x = 0; x < side; ++x) {
+                            const int ix = x / factor - sprite.dx;
+                            const int iy = y / factor - sprite.dy;
+                            const std::uint32_t p =
+                                shown.premultiplied[static_cast<size_t>(y * side + x)];
+                            SCOPED_TRACE(testing::Message() << "icon " << sprite.id << ", factor "
+                                                            << factor << ", pixel " << x << ", " << y);
+                            if (image.Opaque(ix, iy)) {
+                                ++opaque;
+                                ASSERT_EQ(0xFFu, p >> 24) << "opaque";
+                                ASSERT_EQ(image.Colour(ix, iy), p & 0x00FFFFFFu);
+                                ASSERT_NE(Key, p & 0x00FFFFFFu) << "no key colour";
+                            } else {
+                                ASSERT_EQ(0u, p) << "transparent, premultiplied: nothing";
+                            }
+                        }
+                    }
+                    EXPECT_GT(opaque, 0) << "icon " << sprite.id;
+                    ++checked;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(2 * 2 * 8 * 9, checked);
+}
+
 TEST_F(SpritePixels, TheEggAndTheBreadAreDrawnByWholePixelsToo) {
     const struct {
         WORD id;
@@ -130,8 +182,8 @@ TEST_F(SpritePixels, TheEggAndTheBreadAreDrawnByWholePixelsToo) {
     }
 }
 
-// The key colour where the window is larger than the picture it shows (for
-// the moment between a new factor and the resize that goes with it).
+// Nothing (the key colour, as the test reads a transparent pixel) where the
+// window is larger than the picture it shows.
 TEST_F(SpritePixels, AWindowLargerThanItsPictureShowsTheKeyBeyondIt) {
     record.state.Exchange(ScurrikState::Walking);
     record.adult = 0;

@@ -121,14 +121,16 @@ TEST_F(EndSequence, SwatSquashesTurnsAndVanishesAfterTwoSeconds) {
         c.Tick();
         EXPECT_EQ(1, DrawsSince(seed));
 
-        // The only window call that shows is the hiding: it is not moved.
+        // Two window calls: the squashed picture where it was struck (not
+        // moved), and two seconds later the hiding.
         const std::vector<PositionChange>& log = creatures[0]->changes;
-        ASSERT_EQ(1u, log.size());
-        EXPECT_NE(0u, log[0].request.flags & SWP_HIDEWINDOW);
+        ASSERT_EQ(2u, log.size());
+        EXPECT_NE(0u, log[0].request.flags & SWP_NOMOVE) << "shown squashed where it was struck";
         EXPECT_EQ(ScurrikState::Squashed, log[0].state);
         EXPECT_EQ(sc.to, log[0].direction);
-        EXPECT_TRUE(log[0].invalidated) << "repainted squashed before it vanished";
-        EXPECT_GE(log[0].time - start + Slack, 2000u);
+        EXPECT_NE(0u, log[1].request.flags & SWP_HIDEWINDOW);
+        EXPECT_EQ(ScurrikState::Squashed, log[1].state);
+        EXPECT_GE(log[1].time - start + Slack, 2000u);
         EXPECT_EQ(ScurrikState::Unborn, c.state.Load());
         EXPECT_FALSE(creatures[0]->Visible());
     }
@@ -168,8 +170,8 @@ TEST_F(EndSequence, AStopEndsEachSequenceAtItsCurrentWait) {
         EXPECT_LT(creatures[0]->changes.size(), 16u);
         EXPECT_LT(c.frame.Load(), 10);
         if (sc.fate == Fate::Swat) {
-            EXPECT_TRUE(PumpUntil([&] { return creatures[0]->paints > 0; }));
-            EXPECT_EQ(ScurrikState::Squashed, creatures[0]->paintStates.back());
+            ASSERT_FALSE(creatures[0]->changes.empty());
+            EXPECT_EQ(ScurrikState::Squashed, creatures[0]->changes.back().state) << "shown squashed";
         }
 
         c.Stop();  // its worker has ended: the test thread may stop it

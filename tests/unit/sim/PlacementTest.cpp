@@ -290,40 +290,40 @@ TEST_F(Placement, TheLookAtWhatIsInFrontIsTakenOnlyWhenItIsStale) {
     EXPECT_TRUE(creatures[0]->Topmost());
 }
 
-// With Draw on the window first shrinks to nothing where it stands and then
-// reappears whole at its new place; with Draw off it moves and keeps its size.
-TEST_F(Placement, DrawMakesTheWindowVanishBeforeItReappears) {
+// A walking step is one call: the picture and the new place at once, with
+// the creature's size. With Draw on the place in the z-order is taken at
+// every step too, as a restacking call before the picture moves.
+TEST_F(Placement, AStepIsOneCallAndDrawAddsARestackingCall) {
     for (std::uint32_t draw : {1u, 0u}) {
         SCOPED_TRACE(draw ? "Draw on" : "Draw off");
         settings.Draw = draw;
         Scurrik& c = Creature(0, 350, 250, true, ScurrikState::Walking, 2);
-        creatures[0]->Place(340, 240, 30, 30, HWND_TOP);
+        PlaceAt(c, 355, 250, 2);  // the first step after being put there
         creatures[0]->ClearLog();
+        const std::uint32_t restacked = RestackCalls;
         PlaceAt(c, 360, 255, 2);
 
-        const std::vector<RECT>& placed = creatures[0]->placed;
-        ASSERT_EQ(draw ? 2u : 1u, placed.size());
+        const std::vector<PositionChange>& log = creatures[0]->changes;
+        ASSERT_EQ(draw ? 2u : 1u, log.size());
+        EXPECT_EQ(draw ? 1u : 0u, RestackCalls - restacked);
         if (draw) {
-            EXPECT_EQ(340, placed[0].left);
-            EXPECT_EQ(240, placed[0].top);
-            EXPECT_EQ(0, placed[0].right - placed[0].left);
-            EXPECT_EQ(0, placed[0].bottom - placed[0].top);
+            EXPECT_NE(0u, log[0].request.flags & SWP_NOMOVE) << "the restacking moves nothing";
+            EXPECT_EQ(0u, log[0].request.flags & SWP_NOZORDER);
         }
+        const PositionChange& step = log.back();
+        EXPECT_NE(0u, step.request.flags & SWP_NOZORDER) << "the step leaves the z-order alone";
+        EXPECT_EQ(360, step.request.x);
+        EXPECT_EQ(255, step.request.y);
+        EXPECT_EQ(25, step.request.cx);
+        EXPECT_EQ(25, step.request.cy);
         const RECT r = creatures[0]->Rect();
-        const int side = draw ? 25 : 30;
         EXPECT_EQ(360, r.left);
         EXPECT_EQ(255, r.top);
-        EXPECT_EQ(side, r.right - r.left);
-        EXPECT_EQ(side, r.bottom - r.top);
+        EXPECT_EQ(25, r.right - r.left);
+        EXPECT_EQ(25, r.bottom - r.top);
         EXPECT_TRUE(IsBelow(Own(), app->handle()));
         EXPECT_FALSE(creatures[0]->Topmost());
-
-        EXPECT_TRUE(creatures[0]->Invalidated());
-        const RECT box = creatures[0]->UpdateBox();
-        EXPECT_EQ(0, box.left);
-        EXPECT_EQ(0, box.top);
-        EXPECT_EQ(side, box.right);
-        EXPECT_EQ(side, box.bottom);
+        EXPECT_FALSE(creatures[0]->Invalidated()) << "nothing for the main thread to paint";
     }
 }
 
@@ -332,9 +332,91 @@ TEST_F(Placement, DrawOnKeepsATopmostFlierTopmost) {
     settings.FlyOverWindow = 1;
     Scurrik& c = Creature(0, 350, 250, true, ScurrikState::Flying, 2);
     PlaceAt(c, 360, 255, 2);
-    EXPECT_EQ(2u, creatures[0]->placed.size());
+    EXPECT_EQ(2u, creatures[0]->changes.size());
     EXPECT_TRUE(creatures[0]->Topmost());
     EXPECT_EQ(Own(), WindowFromPoint(POINT{372, 267}));
+}
+
+// The z-order is changed only when it must: one restacking call at the
+// take-off, none for the steps of the flight or of the walk, one at the
+// landing (which also ends the topmost style), and one after something else
+// moved the window (the herd back from a rest, say).
+TEST_F(Placement, OneRestackingCallPerTakeOffAndLandingAndNoneForAStep) {
+    settings.FlyOverWindow = 1;
+    Scurrik& c = Creature(0, 350, 250, true, ScurrikState::Walking, 2);
+    const std::uint32_t before = RestackCalls;
+    for (int x : {360, 370, 380}) PlaceAt(c, x, 250, 2);
+    EXPECT_EQ(before, RestackCalls.Load()) << "walking steps restack nothing";
+
+    c.state.Exchange(ScurrikState::Flying);
+    PlaceAt(c, 390, 250, 2);
+    EXPECT_EQ(before + 1, RestackCalls.Load()) << "one at the take-off";
+    EXPECT_TRUE(creatures[0]->Topmost());
+    for (int x : {404, 418, 432}) PlaceAt(c, x, 250, 2);
+    EXPECT_EQ(before + 1, RestackCalls.Load()) << "none in flight";
+
+    // Down again over the application window; it lands once the desktop's
+    // icon view lies just ahead.
+    c.state.Exchange(ScurrikState::Walking);
+    PlaceAt(c, 450, 250, 2);
+    EXPECT_TRUE(creatures[0]->Topmost()) << "over the window it stays above it";
+    EXPECT_EQ(before + 1, RestackCalls.Load());
+    PlaceAt(c, 690, 250, 2);
+    EXPECT_EQ(before + 2, RestackCalls.Load()) << "one at the landing";
+    EXPECT_FALSE(creatures[0]->Topmost()) << "topmost no more";
+    EXPECT_TRUE(IsBelow(Own(), app->handle()));
+    for (int x : {720, 740}) PlaceAt(c, x, 250, 2);
+    EXPECT_EQ(before + 2, RestackCalls.Load());
+
+    RestackAtNextPlacement(0);
+    PlaceAt(c, 760, 250, 2);
+    EXPECT_EQ(before + 3, RestackCalls.Load()) << "taken afresh when asked";
+    PlaceAt(c, 780, 250, 2);
+    EXPECT_EQ(before + 3, RestackCalls.Load());
+}
+
+// A window that comes over a creature that belongs above every window (the
+// creature's look finds it covered) makes it take its place again.
+TEST_F(Placement, AWindowThatComesOverAFlierIsFlownOverAgain) {
+    settings.FlyOverWindow = 1;
+    Scurrik& c = Creature(0, 350, 250, true, ScurrikState::Flying, 2);
+    PlaceAt(c, 360, 250, 2);
+    ASSERT_TRUE(creatures[0]->Topmost());
+    TestWindow over(TestWindow::Kind::App, 340, 230, 80, 80);
+    over.Place(340, 230, 80, 80, HWND_TOPMOST);
+    ASSERT_EQ(over.handle(), WindowFromPoint(POINT{372, 262}));
+    c.lastProbe = c.Probe();
+    ASSERT_EQ(ProbeResult::Covered, c.lastProbe.Load());
+    const std::uint32_t before = RestackCalls;
+    PlaceAt(c, 374, 250, 2);
+    EXPECT_EQ(before + 1, RestackCalls.Load());
+    EXPECT_EQ(Own(), WindowFromPoint(POINT{386, 262})) << "above the window again";
+}
+
+// A flier that lands while the shell has raised its desktop goes just above
+// it, at the top of the windows that are not topmost, and is topmost no
+// more: a place at the top alone would leave its topmost style set.
+TEST_F(Placement, ACreatureThatLandsOnTheRaisedDesktopIsTopmostNoMore) {
+    settings.FlyOverWindow = 1;
+    StandInDesktop shell("WorkerW", 0, 0, 1024, 768);
+    DesktopIconView = shell.iconView;
+    Scurrik& c = Creature(0, 800, 100, true, ScurrikState::Flying, 2);
+    PlaceAt(c, 810, 100, 2);
+    ASSERT_TRUE(creatures[0]->Topmost());
+    SetWindowPos(shell.host, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    LookAtRaisedDesktop();
+    ASSERT_EQ(shell.host, RaisedDesktop.load());
+
+    c.state.Exchange(ScurrikState::Walking);
+    PlaceAt(c, 820, 100, 2);
+    EXPECT_TRUE(IsBelowWindows(c.reference.Load())) << "it has landed";
+    EXPECT_FALSE(creatures[0]->Topmost());
+    EXPECT_TRUE(IsBelow(shell.host, Own())) << "just above the raised desktop";
+    EXPECT_EQ(Own(), WindowFromPoint(POINT{832, 112}));
+
+    SetWindowPos(shell.host, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    LookAtRaisedDesktop();
+    DesktopIconView = iconView->handle();
 }
 
 TEST_F(Placement, NextVisibleBelowSkipsHiddenWindowsAndStartsFromTheTopLevel) {
@@ -362,7 +444,7 @@ TEST_F(Placement, NextVisibleBelowSkipsHiddenWindowsAndStartsFromTheTopLevel) {
 // The window procedure runs on the test thread while a worker is inside its
 // window call, so it can see whether the worker holds WindowLock then.
 TEST_F(Placement, AWorkerHoldsWindowLockAcrossItsUpdateOnly) {
-    settings.Draw = 1;
+    settings.Draw = 1;  // a restacking call and the picture
     Scurrik& c = Creature(0, 350, 250, true, ScurrikState::Walking, 2);
     c.x = 360;
     std::atomic<bool> done{false};
@@ -389,8 +471,10 @@ TEST_F(Placement, AWorkerHoldsWindowLockAcrossItsUpdateOnly) {
     EXPECT_TRUE(PumpUntil([&] { return done.load(); }));
     hatching.join();
     ASSERT_EQ(ScurrikState::Walking, unborn.state.Load());
-    ASSERT_EQ(1u, creatures[0]->changes.size());
-    EXPECT_FALSE(creatures[0]->changes[0].lockTaken);
+    ASSERT_EQ(3u, creatures[0]->changes.size()) << "the picture at the egg, the show, the place";
+    for (const PositionChange& change : creatures[0]->changes) EXPECT_FALSE(change.lockTaken);
+    EXPECT_NE(0u, creatures[0]->changes[1].request.flags & SWP_SHOWWINDOW);
+    EXPECT_EQ(HWND_BOTTOM, creatures[0]->changes[2].request.hwndInsertAfter);
 }
 
 // Show desktop (Win+D) raises the shell's window that holds the icon view

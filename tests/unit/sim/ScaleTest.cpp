@@ -225,8 +225,8 @@ TEST_F(Scaled, ANewFactorResizesTheCreatureAboutItsCentreInItsMove) {
     creatures[0]->ClearLog();
     c.PlaceWindow();
     ASSERT_EQ(1u, creatures[0]->changes.size());
-    EXPECT_NE(0u, creatures[0]->changes[0].request.flags & SWP_NOSIZE)
-        << "with the factor unchanged, the move keeps the size";
+    EXPECT_EQ(25, creatures[0]->changes[0].request.cx) << "with the factor unchanged, the move keeps the size";
+    EXPECT_EQ(25, creatures[0]->changes[0].request.cy);
 }
 
 }  // namespace

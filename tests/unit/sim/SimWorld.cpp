@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/Clock.h"
+#include "ui/CreaturePicture.h"
 
 namespace {
 
@@ -62,7 +63,10 @@ TestWindow::TestWindow(Kind kind, int x, int y, int width, int height, HWND pare
         ClassName(kind, kind == Kind::Creature ? nextCreatureClass++ % CreatureClasses : 0);
     RegisterOnce(name);
     const DWORD style = kind == Kind::Child ? WS_CHILD : WS_POPUP;
-    window = CreateWindowExA(0, name, "", style, x, y, width, height, parent, nullptr,
+    // A creature window takes its picture and place from its worker in one
+    // UpdateLayeredWindow call, as the program's do: layered, no attributes.
+    const DWORD exStyle = kind == Kind::Creature ? WS_EX_LAYERED : 0;
+    window = CreateWindowExA(exStyle, name, "", style, x, y, width, height, parent, nullptr,
                              GetModuleHandleA(nullptr), nullptr);
     SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
@@ -102,14 +106,55 @@ RECT TestWindow::UpdateBox() const {
     return box;
 }
 
+// A creature window that the test moves in the z-order behind its
+// placement's back is restacked at its next placement, as the program's
+// own moves of that kind ask for; one put at the bottom is where a
+// hatching puts it.
 void TestWindow::Place(int x, int y, int width, int height, HWND insertAfter) {
     SetWindowPos(window, insertAfter, x, y, width, height, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    if (!record) return;
+    const int index = static_cast<int>(record - ScurrikTable);
+    if (insertAfter == HWND_BOTTOM) {
+        PlacedAtBottom(index);
+    } else {
+        RestackAtNextPlacement(index);
+    }
 }
 
 void TestWindow::Hide() {
     SetWindowPos(window, nullptr, 0, 0, 0, 0,
                  SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
 }
+
+namespace {
+
+// The worker's UpdateLayeredWindow on a creature window, logged as a
+// placement: the log is written on the window's own thread (the test
+// thread), which the call waits for as a SetWindowPos from another thread
+// would, and the system's call follows.
+constexpr UINT LayeredUpdateMsg = WM_APP + 0x51;
+
+BOOL WINAPI LoggedLayeredUpdate(HWND window, HDC screen, POINT* at, SIZE* size, HDC source,
+                                POINT* origin, COLORREF key, BLENDFUNCTION* blend, DWORD flags) {
+    WINDOWPOS request = {};
+    request.hwnd = window;
+    request.flags = SWP_NOZORDER | SWP_NOACTIVATE | (at ? 0u : static_cast<UINT>(SWP_NOMOVE)) |
+                    (size ? 0u : static_cast<UINT>(SWP_NOSIZE));
+    if (at) {
+        request.x = at->x;
+        request.y = at->y;
+    }
+    if (size) {
+        request.cx = size->cx;
+        request.cy = size->cy;
+    }
+    SendMessageA(window, LayeredUpdateMsg, 0, reinterpret_cast<LPARAM>(&request));
+    const BOOL shown = UpdateLayeredWindow(window, screen, at, size, source, origin, key, blend, flags);
+    SendMessageA(window, LayeredUpdateMsg, 1, 0);
+    return shown;
+}
+
+}  // namespace
 
 void TestWindow::ClearLog() {
     changes.clear();
@@ -131,6 +176,21 @@ LRESULT CALLBACK TestWindow::Procedure(HWND window, UINT message, WPARAM wParam,
             break;
         case WM_PAINT:
             self->OnPaint();
+            return 0;
+        case ShowInPlaceMsg:
+            if (self->record) OnShowInPlaceMsg(*self->record, wParam);
+            return 0;
+        case WM_TIMER:
+            if (wParam == SettleTimer && self->record && !SettleInPlace(*self->record)) {
+                KillTimer(window, SettleTimer);
+            }
+            return 0;
+        case LayeredUpdateMsg:
+            if (wParam == 0) {
+                self->OnPositionChanging(*reinterpret_cast<const WINDOWPOS*>(lParam));
+            } else {
+                self->OnPositionChanged();
+            }
             return 0;
         default:
             break;
@@ -332,6 +392,8 @@ void SimWorld::SetUp() {
     BreadPos.x = BreadX;
     BreadPos.y = BreadY;
 
+    SetLayeredUpdate(LoggedLayeredUpdate);
+    RestackCalls = 0;
     nextCreatureClass = 0;
     for (int i = 0; i < 3; ++i) {
         creatures[i] = std::make_unique<TestWindow>(TestWindow::Kind::Creature, 0, 0, 25, 25);
@@ -339,6 +401,7 @@ void SimWorld::SetUp() {
         ResetRecord(record);
         record.window = creatures[i]->handle();
         creatures[i]->record = &record;
+        PlacedAtBottom(i);  // a new window, made at the bottom
         SetClassLongPtrA(record.window, GCLP_HCURSOR,
                          reinterpret_cast<LONG_PTR>(LoadCursorA(nullptr, IDC_ARROW)));
         if (!record.stopEvent) record.stopEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
@@ -347,6 +410,7 @@ void SimWorld::SetUp() {
 }
 
 void SimWorld::TearDown() {
+    SetLayeredUpdate(nullptr);
     for (int i = 0; i < 3; ++i) {
         ResetRecord(ScurrikTable[i]);
         ScurrikTable[i].window = nullptr;
