@@ -77,6 +77,9 @@ void Unpack(const Packed& packed, DesktopLayout& layout) {
     std::memcpy(layout.monitors, w + HeaderWords, sizeof(DesktopMonitor) * static_cast<unsigned>(layout.count));
 }
 
+// Set by tests while no reader runs, read by every reader.
+std::atomic<DesktopCopyHook> copyHook{nullptr};
+
 bool TryRead(DesktopLayout& layout) {
     const Slot& slot = slots[latest.load(std::memory_order_acquire) % Slots];
     const std::uint32_t before = slot.sequence.load(std::memory_order_acquire);
@@ -87,6 +90,7 @@ bool TryRead(DesktopLayout& layout) {
     packed.used = HeaderWords + static_cast<int>(count) * MonitorWords;
     packed.words[0] = count;
     for (int i = 1; i < HeaderWords; ++i) packed.words[i] = slot.words[i].load(std::memory_order_relaxed);
+    if (const DesktopCopyHook hook = copyHook.load(std::memory_order_relaxed)) hook();
     for (int i = HeaderWords; i < packed.used; ++i) packed.words[i] = slot.words[i].load(std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_acquire);
     if (slot.sequence.load(std::memory_order_relaxed) != before) return false;
@@ -180,6 +184,10 @@ int MonitorNamed(const DesktopLayout& layout, const char* device) {
         if (std::strncmp(layout.monitors[i].device, device, sizeof layout.monitors[i].device) == 0) return i;
     }
     return -1;
+}
+
+void SetDesktopCopyHook(DesktopCopyHook hook) {
+    copyHook.store(hook, std::memory_order_relaxed);
 }
 
 void SetDesktopSource(DesktopSource replacement) {

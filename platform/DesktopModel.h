@@ -47,6 +47,13 @@ void MeasureDesktop(DesktopLayout& layout);
 using DesktopSource = void (*)(DesktopLayout&);
 void SetDesktopSource(DesktopSource source);
 
+// Called by every reader in the middle of its copy of a published layout,
+// after the layout's head and before its monitors; null (the default) calls
+// nothing. For tests only: a publication that lands inside a copy cannot be
+// timed from outside.
+using DesktopCopyHook = void (*)();
+void SetDesktopCopyHook(DesktopCopyHook hook);
+
 // Makes the layout the one that every reader sees from now on. The main
 // thread, on a change of the desktop; tests, with layouts no test display
 // has. Writers are taken one at a time.

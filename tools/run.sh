@@ -15,7 +15,10 @@
 # settings of its own, and leaves in build/run/ (SCURRIK_RUN_OUT) a
 # screenshot, an animation at real speed and what the demo saw at each frame
 # (desktop.png, desktop.gif, demo.log); then it closes the program the way
-# the tray menu does. SCURRIK_RUN_FRAMES=1 keeps every frame, in frames/.
+# the tray menu does. The animation stores each frame as what changed since
+# the one before; SCURRIK_RUN_FRAMES=1 keeps every frame whole, in frames/:
+# as the animation shows it (shown-*.png) and the screen it was cut from
+# (frame-*.png).
 #
 # Exit status: 0 when Scurrik ended by itself (tray menu, dialog) or the demo
 # ran; 130 after a Ctrl+C, 143 after SIGTERM; 1 when something failed.
@@ -235,54 +238,70 @@ timeout 60 wine regedit /S "$(winepath -w "$reg")" >/dev/null 2>&1 </dev/null ||
 # A desktop in the colour of Windows's. The tray icon sits in Wine's own
 # small tray window at the top left.
 xsetroot -display "$DISPLAY" -solid '#3a6ea5' || true
-# At normal priority: the demo is short, and the idle class would leave the
-# creatures standing on a busy machine.
-wine "$exe" >/dev/null 2>&1 </dev/null &
-if ! wine "$remote" wait 30 >/dev/null 2>&1 </dev/null; then
-  echo "run: Scurrik did not start" >&2
-  exit 1
-fi
-say "Scurrik runs on $DISPLAY; the demo lays the bread, opens a window, lifts it and clicks"
+# About six frames a second, each with the time of its capture, from before
+# the program starts until the demo ends, so that the animation begins
+# before the first hatching; the frames before the egg showed are dropped
+# below, all but the last.
+: >"$out/session/frames"
+(
+  n=0
+  while [[ ! -e "$out/session/demo-ended" ]] && kill -0 $$ 2>/dev/null; do
+    frame="$out/session/frame-$(printf %04d "$n").png"
+    before=$(date +%s%3N)
+    if import -window root -display "$DISPLAY" "$frame" 2>/dev/null; then
+      echo "$frame $before $(date +%s%3N)" >>"$out/session/frames"
+      n=$((n + 1))
+    fi
+    rest=$((before + 160 - $(date +%s%3N)))
+    ((rest <= 0)) || sleep "0.$(printf %03d "$rest")"
+  done
+) &
+capture=$!
+# The demo first, which waits for the program's egg and looks from the
+# moment it shows. At normal priority: the demo is short, and the idle class
+# would leave the creatures standing on a busy machine.
 wine "$build/bin/ScurrikDemo.exe" "$(winepath -w "$out/session/demo.log")" "$seconds" \
   >/dev/null 2>&1 </dev/null &
 demo=$!
-# The frames begin once the demo has laid the bread and opened its window.
-for ((i = 0; i < 300; i++)); do
-  grep -q 'window opened' "$out/session/demo.log" 2>/dev/null && break
-  kill -0 "$demo" 2>/dev/null || break
-  sleep 0.1
-done
-
-# About six frames a second, each with the time of its capture.
-frames=()
-: >"$out/session/frames"
+wine "$exe" >/dev/null 2>&1 </dev/null &
+if ! wine "$remote" wait 30 >/dev/null 2>&1 </dev/null; then
+  echo "run: Scurrik did not start" >&2
+  touch "$out/session/demo-ended"
+  wait "$capture" || true
+  exit 1
+fi
+say "Scurrik runs on $DISPLAY; the demo lays the bread, opens a window, lifts it and clicks"
 next=10
 begin=$SECONDS
 while kill -0 "$demo" 2>/dev/null; do
-  frame="$out/session/frame-$(printf %04d "${#frames[@]}").png"
-  before=$(date +%s%3N)
-  if import -window root -display "$DISPLAY" "$frame" 2>/dev/null; then
-    echo "$frame $before $(date +%s%3N)" >>"$out/session/frames"
-    frames+=("$frame")
-  fi
   if ((SECONDS - begin >= next)); then
     say "$((SECONDS - begin))s"
     next=$((next + 10))
   fi
-  rest=$((before + 160 - $(date +%s%3N)))
-  ((rest <= 0)) || sleep "0.$(printf %03d "$rest")"
+  sleep 0.5
 done
 wait "$demo" || true
+touch "$out/session/demo-ended"
+wait "$capture" || true
 say "closing Scurrik as its tray menu's Close does"
 wine "$remote" close >/dev/null 2>&1 </dev/null || true
+
+# The frames from the last one begun before the egg showed.
+shown_at=$(tr -d '\r' <"$out/session/demo.log" | awk '$2 == "event" && $3 == "egg" { print $1; exit }')
+awk -v at="${shown_at:-0}" '{ line[NR] = $0; if ($2 < at) first = NR }
+  END { for (i = (first ? first : 1); i <= NR; i++) print line[i] }' "$out/session/frames" \
+  >"$out/session/frames.kept"
+mv "$out/session/frames.kept" "$out/session/frames"
+mapfile -t frames < <(cut -d' ' -f1 "$out/session/frames")
 
 if ((${#frames[@]} == 0)); then
   echo "run: no frame was captured" >&2
   exit 1
 fi
 # What the demo saw at each frame (the observation nearest the middle of its
-# capture), then its events, in seconds from the first frame, and the most
-# it saw at any of its looks (ten a second, more than there are frames).
+# capture), then its events, in seconds from the first frame, how many
+# frames show the death that the pictures are cut to, and the most it saw at
+# any of its looks (ten a second, more than there are frames).
 # Beside it, for each frame, where the demo had put the pointer by then, and
 # whether it clicked within the last 0.4 s.
 awk -v frames="$out/session/frames" -v pointers="$out/session/pointers" 'BEGIN { n = 0; m = 0; q = 0 }
@@ -296,9 +315,14 @@ awk -v frames="$out/session/frames" -v pointers="$out/session/pointers" 'BEGIN {
     }
     next
   }
-  $2 == "event" { et[m] = $1; ev[m] = substr($0, index($0, " event ") + 7); m++; next }
+  $2 == "event" {
+    if ($3 == "egg" && egg == "") egg = $1
+    et[m] = $1; ev[m] = substr($0, index($0, " event ") + 7); m++; next
+  }
   $2 == "pointer" { pt[q] = $1; px[q] = $3; py[q] = $4; pc[q] = ($5 == "click"); q++; next }
+  $2 == "back" { back = $1; next }
   END {
+    dying = 0
     while ((getline f < frames) > 0) {
       split(f, p, " ")
       if (first == "") first = p[2]
@@ -306,7 +330,11 @@ awk -v frames="$out/session/frames" -v pointers="$out/session/pointers" 'BEGIN {
       best = -1
       for (i = 0; i < n; i++) if (best < 0 || (t[i] - mid) ^ 2 < (t[best] - mid) ^ 2) best = i
       name = p[1]; sub(/.*\//, "", name)
-      printf "%s at %.1fs: %s\n", name, (mid - first) / 1000, (best < 0 ? "nothing seen" : line[best])
+      # The second and a half on its back: from half a second before the note.
+      if (back != "" && mid >= back - 500 && mid <= back + 1000) dying++
+      if (egg != "" && p[3] < egg) seen = "the egg has not shown yet"
+      else seen = (best < 0 ? "nothing seen" : line[best])
+      printf "%s at %.1fs: %s\n", name, (mid - first) / 1000, seen
       x = "-"; y = "-"; click = 0
       for (i = 0; i < q && pt[i] <= mid; i++) {
         x = px[i]; y = py[i]
@@ -315,6 +343,7 @@ awk -v frames="$out/session/frames" -v pointers="$out/session/pointers" 'BEGIN {
       print x, y, click > pointers
     }
     for (j = 0; j < m; j++) printf "event at %.1fs: %s\n", (et[j] - first) / 1000, ev[j]
+    if (back != "") printf "on its back at %.1fs: %d frames\n", (back - first) / 1000, dying
     printf "looks: %d; the most at any look:", n
     for (k = 1; k <= keys; k++) printf " %s=%d", key[k], most[key[k]]
     printf "\n"
@@ -324,7 +353,9 @@ awk -v frames="$out/session/frames" -v pointers="$out/session/pointers" 'BEGIN {
 # at twice its size with its pixels kept sharp, and the pointer where the
 # demo put it (the screen's own pictures leave it out), with a ring where it
 # clicked.
-read -r left top right bottom < <(tr -d '\r' <"$out/session/demo.log" | awk '$2 == "scene" { print $3, $4, $5, $6 }')
+# The demo notes its scene twice; the last one holds the deaths too.
+read -r left top right bottom < <(tr -d '\r' <"$out/session/demo.log" |
+  awk '$2 == "scene" { s = $3 " " $4 " " $5 " " $6 } END { if (s != "") print s }') || true
 if [[ -z "${left:-}" ]]; then
   left=0 top=0 right=$(identify -format %w "${frames[0]}") bottom=$(identify -format %h "${frames[0]}")
 fi
@@ -354,7 +385,7 @@ if ((${#shown[@]} == 0)); then
 fi
 if [[ "${SCURRIK_RUN_FRAMES:-}" == 1 ]]; then
   mkdir -p "$out/frames"
-  cp "${frames[@]}" "$out/frames/"
+  cp "${frames[@]}" "${shown[@]}" "$out/frames/"
 fi
 
 # The screenshot: of the frames with a creature under the window, the one
@@ -391,10 +422,29 @@ for ((first = 0; first < ${#shown[@]}; first += 20)); do
     parts+=("$part")
 done
 convert "${parts[@]}" -loop 0 "$out/desktop.gif"
+# The dozen: evenly spread over the run, the one nearest the death that the
+# pictures are cut to show moved to the middle of it (the demo notes a
+# creature on its back half a second into the second and a half that it lies
+# there, and the last such note is the death it chose).
 mkdir -p "$out/sequence"
 count=12
+back=$(tr -d '\r' <"$out/session/demo.log" | awk '$2 == "back" { t = $1 } END { if (t) printf "%.0f\n", t + 250 }')
+dying=-1
+if [[ -n "$back" ]]; then
+  dying=$(awk -v at="$back" '{ d = ($2 + $3) / 2 - at; if (d < 0) d = -d
+    if (NR == 1 || d < best) { best = d; i = NR - 1 } } END { print i + 0 }' "$out/session/frames")
+fi
+picked=()
+for ((k = 0; k < count; k++)); do picked+=($((k * (${#shown[@]} - 1) / (count - 1)))); done
+if ((dying >= 0)); then
+  near=0
+  for ((k = 1; k < count; k++)); do
+    if (((picked[k] - dying) ** 2 < (picked[near] - dying) ** 2)); then near=$k; fi
+  done
+  picked[near]=$dying
+fi
 for ((k = 0; k < count; k++)); do
-  i=$((k * (${#shown[@]} - 1) / (count - 1)))
+  i=${picked[k]}
   cp "${shown[i]}" "$out/sequence/$(printf %02d "$((k + 1))")-at-$(sed -n "$((i + 1))s/^frame-[0-9]*\.png at \([0-9.]*\)s:.*/\1/p" "$out/demo.log")s.png"
 done
 say "screenshot: $out/desktop.png  animation (real speed): $out/desktop.gif"

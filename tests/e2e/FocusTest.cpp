@@ -113,24 +113,35 @@ TEST_F(Focus, TheBreadDraggedStaysUnderTheUsersActiveWindow) {
     ASSERT_TRUE(WaitFor([&] { return user.Active(); }, 5000));
     const HWND bread = BreadWindow();
     const RECT start = WindowRect(bread);
+    // The drag goes towards the middle of the bread's monitor, where there is
+    // room for all of it wherever the bread started (near an edge the bread
+    // stops at the edge, short of the drag).
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(GetMonitorInfoA(MonitorFromWindow(bread, MONITOR_DEFAULTTONEAREST), &monitor));
+    const RECT& work = monitor.rcWork;
+    const int right = (start.left + start.right) / 2 < (work.left + work.right) / 2 ? 1 : -1;
+    const int down = (start.top + start.bottom) / 2 < (work.top + work.bottom) / 2 ? 1 : -1;
+    ASSERT_GE((work.right - work.left) / 2, 120 + 23) << "a monitor wide enough for the drag";
+    ASSERT_GE((work.bottom - work.top) / 2, 80 + 23) << "a monitor high enough for the drag";
 
     PressLeftAt(start.left + 5, start.top + 5);
     bool stayedActive = true;
     bool stayedUnder = true;
     for (int step = 1; step <= 10; ++step) {
-        MoveMouse(start.left + 5 + step * 12, start.top + 5 + step * 8);
+        MoveMouse(start.left + 5 + right * step * 12, start.top + 5 + down * step * 8);
         Pause(40);
         stayedActive = stayedActive && user.Active();
         stayedUnder = stayedUnder && ZIndex(bread) > ZIndex(user.frame);
     }
     ReleaseLeft();
-    EXPECT_TRUE(WaitFor([&] { return WindowRect(bread).left == start.left + 120; }, 3000))
+    EXPECT_TRUE(WaitFor([&] { return WindowRect(bread).left == start.left + right * 120; }, 3000))
         << "the drag moved the bread";
     EXPECT_TRUE(stayedActive) << "the user's window stayed active during the drag";
     EXPECT_TRUE(stayedUnder) << "the bread stayed under the user's window";
     EXPECT_TRUE(HoldsFor([&] { return user.Active() && ZIndex(bread) > ZIndex(user.frame); }, 500));
     const RECT dropped = WindowRect(bread);
-    EXPECT_EQ(start.top + 80, dropped.top);
+    EXPECT_EQ(start.top + down * 80, dropped.top);
     EXPECT_EQ(23, dropped.right - dropped.left);
 }
 

@@ -11,7 +11,9 @@
 #   hundred KB, a dozen frames and its log, in which, from the program's
 #   windows at capture time, a creature is seen under the demo's window at
 #   some frame and one at the bread at some look, none under the window is
-#   drawn over it on the screen, and nothing of its session is left.
+#   drawn over it on the screen, the first frame comes before the first
+#   hatching, a struck creature lies on its back over several frames, and
+#   nothing of its session is left.
 #
 #   run-script-tests.sh BUILD     (CTest runs it; BUILD is the build tree)
 #   run-script-tests.sh --on-display SIGNAL [SIGNAL] | early   (one case,
@@ -186,6 +188,10 @@ check "the demo ends with 0" test "$status" -eq 0
 check "... leaves a screenshot" test -s "$out/desktop.png"
 frames=$(identify "$out/desktop.gif" 2>/dev/null | wc -l)
 check "... and an animation of many frames ($frames)" test "$frames" -ge 60
+check "... its first frame comes before the first hatching, even before the egg" \
+  test "$(grep -m1 '^frame-' "$out/demo.log" | grep -c ': the egg has not shown yet$')" -eq 1
+check "... a struck creature lies on its back over several frames" has "$out/demo.log" \
+  '^on its back at [0-9.]+s: ([3-9]|[1-9][0-9]+) frames$'
 check "... a creature is under the demo's window at a frame" has "$out/demo.log" '^frame-[0-9]+\.png .*under=[1-9]'
 # At any of the demo's looks (ten a second), not only at a frame's: whether
 # one walks onto the bread is a matter of its way, which the frames sample

@@ -1,27 +1,39 @@
-// The no-display run's demo, played against a running Scurrik as a user
-// would: it lays the bread beside the egg, opens a window of its own next to
+// The no-display run's demo, played against Scurrik as a user would: it
+// waits for the program's egg to show (it may start before the program), and
+// looks from then on, so that its record begins before the first hatching;
+// it lays the bread beside the egg, opens a window of its own next to
 // the egg for the creatures to hide under, lifts that window away once they
 // have rested there (so that they take off) and puts it back while they
 // fly over it, drops the bread in the way of a creature walking in the open
 // (up to three times, until one has reached it),
-// strikes a few creatures with real clicks, and notes ten times a second
-// what it sees of the program's windows, on the screen too.
+// strikes a few creatures with real clicks (more, until one was seen dying
+// on its back), and notes ten times a second what it sees of the program's
+// windows, on the screen too.
 //   ScurrikDemo LOG SECONDS
 // Each line of LOG is an observation or an event, led by the Unix time in
 // milliseconds:
-//   T seen visible=N under=N bread=N above=N over=N drawn=N scene=N
+//   T seen visible=N under=N bread=N above=N over=N drawn=N stale=N ghost=N scene=N
 //   T event WHAT ...
 //   T pointer X Y [click]
 //   T scene LEFT TOP RIGHT BOTTOM
+//   T back LEFT TOP RIGHT BOTTOM
 // visible: creatures shown; under: below the demo window in the z-order with
 // their centre inside it; bread: touching the bread; above: topmost (flying
 // over the windows, or not yet back under them); over: topmost and on the
 // demo window; drawn: under in the z-order and yet drawn over the demo
-// window on the screen; scene: shown inside the scene, the part of the
-// screen where the demo plays (the egg, the bread, the window at both its
-// places), which the run's pictures are cut to. "pointer" is where the demo
-// put the mouse pointer, and whether it clicked there. Exits with 0, or 1
-// when no copy of Scurrik runs.
+// window on the screen; stale: pixels of the demo window that show neither
+// its paint nor a creature or prop there (left behind by a creature's
+// window, not painted over); ghost: the stale pixels when they were more
+// than one creature's at this look and the one before; scene: shown inside
+// the scene, the part of the screen where the demo plays (the egg, the
+// bread, the window at its home), noted once the window is open, and again
+// at the end with the way of the struck creature on its back that the
+// pictures show; the run's pictures are cut to the last one. "back" is that
+// creature lying on its back, noted once it has lain still for half a second
+// after its panic run, not under the window, and the nearest the scene so
+// far or the first near it (the last note holds). "pointer" is where the
+// demo put the mouse pointer, and whether it clicked there. Exits with 0, or
+// 1 when no copy of Scurrik shows its egg within 30 s.
 #include <windows.h>
 
 #include <cstdio>
@@ -37,8 +49,12 @@ constexpr UINT StepMs = 100;
 constexpr int WindowWidth = 230;
 constexpr int WindowHeight = 170;
 
-// The demo's course, in milliseconds after its start.
-constexpr DWORD StrikeTimes[] = {9000, 16000, 30000};
+// The demo's course, in milliseconds after the egg showed. The strikes after
+// the third are made only while no struck creature has been seen on its back
+// near the scene (one in four is swatted flat instead, and a sprayed one
+// runs off before it dies).
+constexpr DWORD StrikeTimes[] = {9000, 16000, 30000, 33000, 36000};
+constexpr int SureStrikes = 3;
 constexpr DWORD LiftTime = 21000;
 constexpr DWORD BackTime = 23000;
 // The bread is dropped in a creature's way at the first of these times, and
@@ -68,7 +84,28 @@ struct Demo {
     // every look (0: not at the last look).
     DWORD drawnSince[CreatureCount] = {};
     int drawnNotes = 0;
+    // The stale pixels of the window at the last look, and how many ghosts
+    // were noted.
+    int staleBefore = 0;
+    int ghostNotes = 0;
     RECT lastRect[CreatureCount] = {};
+    // The creature struck last (-1: none being watched), until it vanishes:
+    // whether it has run since the strike, since when it lies still, and
+    // whether it was noted on its back.
+    int struck = -1;
+    RECT struckAt = {};  // where it was struck
+    RECT struckRect = {};
+    bool struckRan = false;
+    DWORD stillSince = 0;
+    bool struckNoted = false;
+    // Deaths on the back seen near the scene (within NearScene of it).
+    int nearBacks = 0;
+    long long deathDistance = 0;
+    // Where the creature seen on its back nearest the scene (the first of
+    // those near it) was struck and where it died, for the last scene.
+    RECT death = {};
+    // While the window slides, the course waits: the slide looks itself.
+    bool sliding = false;
 };
 
 Demo demo;
@@ -200,10 +237,26 @@ void PaintIntoMemory() {
     demo.painted = static_cast<std::uint32_t*>(bits);
 }
 
+// The rectangles of every shown creature, the egg and the bread, after
+// the `count` already in `rects`; answers the new count.
+int AddWhereTheyAre(RECT* rects, int count) {
+    for (int i = 0; i < CreatureCount; ++i) {
+        const HWND creature = Creature(i);
+        if (creature && IsWindowVisible(creature)) rects[count++] = RectOf(creature);
+    }
+    rects[count++] = RectOf(demo.egg);
+    rects[count++] = RectOf(demo.bread);
+    return count;
+}
+
+constexpr int MostSkips = 2 * (CreatureCount + 2);
+
 // How many pixels of the screen over `rect`, inside the demo window's
 // client area and outside `skip` (the creatures that are above the windows
-// and may fly over it), differ from what the window paints there.
-int DrawnOver(const RECT& rect, const RECT* skip, int skipCount) {
+// and may fly over it), differ from what the window paints there. With
+// `skipWhereTheyAre`, also outside every creature and prop where it stands
+// once the screen has been read.
+int DrawnOver(const RECT& rect, const RECT* given, int givenCount, bool skipWhereTheyAre = false) {
     if (!demo.painted) return 0;
     const RECT client = ClientOnScreen();
     RECT part = {};
@@ -219,6 +272,10 @@ int DrawnOver(const RECT& rect, const RECT* skip, int skipCount) {
         const HGDIOBJ old = SelectObject(memory, bitmap);
         BitBlt(memory, 0, 0, width, height, screen, part.left, part.top, SRCCOPY);
         GdiFlush();
+        RECT skip[MostSkips];
+        int skipCount = 0;
+        for (int i = 0; i < givenCount && skipCount < CreatureCount + 2; ++i) skip[skipCount++] = given[i];
+        if (skipWhereTheyAre) skipCount = AddWhereTheyAre(skip, skipCount);
         const auto* shot = static_cast<const std::uint32_t*>(bits);
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
@@ -247,8 +304,74 @@ int DrawnOver(const RECT& rect, const RECT* skip, int skipCount) {
 constexpr int DrawnPixels = 20;
 constexpr DWORD DrawnMs = 1000;
 
+// Pixels of the window's client area that show neither what it paints nor a
+// creature or a prop (where it stood before the screen was read or stands
+// after): what a creature's window leaves on it when the creature is cut or
+// hidden, until the window paints there again. A strip may show for the
+// moment between a cut and the window's next paint, and a creature flying
+// over the window may be drawn a step behind where the system has it; a
+// ghost is more than one creature's pixels, at two looks in a row.
+constexpr int GhostPixels = 100;
+
+int StalePixels() {
+    if (!demo.window || !IsWindowVisible(demo.window)) return 0;
+    RECT before[CreatureCount + 2];
+    const int count = AddWhereTheyAre(before, 0);
+    return DrawnOver(ClientOnScreen(), before, count, true);
+}
+
+// A sprayed creature runs off in a panic and then lies on its back, still,
+// for a second and a half before it vanishes; a swatted one lies flat where
+// it was struck. Still for half a second after a run is on its back: the
+// run's pauses grow to under 0.4 s.
+constexpr DWORD OnBackStillMs = 500;
+
+// How far a rectangle lies outside the scene, the larger of its two gaps.
+long long DistanceFromScene(const RECT& rect) {
+    const long long dx = rect.right < demo.scene.left ? demo.scene.left - rect.right
+                         : rect.left > demo.scene.right ? rect.left - demo.scene.right : 0;
+    const long long dy = rect.bottom < demo.scene.top ? demo.scene.top - rect.bottom
+                         : rect.top > demo.scene.bottom ? rect.top - demo.scene.bottom : 0;
+    return dx > dy ? dx : dy;
+}
+
+// A death this near the scene is in its pictures without cutting them much
+// larger.
+constexpr long long NearScene = 30;
+
+void WatchStruck(const Seen* seen) {
+    if (demo.struck < 0) return;
+    const Seen& now = seen[demo.struck];
+    if (!now.visible) {
+        demo.struck = -1;
+        return;
+    }
+    const DWORD tick = GetTickCount() | 1u;
+    if (!EqualRect(&now.rect, &demo.struckRect)) {
+        demo.struckRan = true;
+        demo.stillSince = 0;
+        demo.struckRect = now.rect;
+        return;
+    }
+    if (!demo.stillSince) demo.stillSince = tick;
+    if (demo.struckRan && !demo.struckNoted && tick - demo.stillSince >= OnBackStillMs) {
+        demo.struckNoted = true;
+        Note("creature %ld on its back at %ld,%ld", demo.struck, now.rect.left, now.rect.top);
+        // One that lies under the window is not seen.
+        if (Touch(RectOf(demo.window), now.rect)) return;
+        const long long distance = DistanceFromScene(now.rect);
+        if (demo.nearBacks > 0 || (!IsRectEmpty(&demo.death) && distance >= demo.deathDistance)) return;
+        if (distance <= NearScene) ++demo.nearBacks;
+        demo.deathDistance = distance;
+        UnionRect(&demo.death, &demo.struckAt, &now.rect);
+        std::fprintf(demo.log, "%lld back %ld %ld %ld %ld\n", UnixMs(), now.rect.left, now.rect.top,
+                     now.rect.right, now.rect.bottom);
+        std::fflush(demo.log);
+    }
+}
+
 void Observe() {
-    int visible = 0, under = 0, atBread = 0, above = 0, over = 0, drawn = 0, inScene = 0;
+    int visible = 0, under = 0, atBread = 0, above = 0, over = 0, drawn = 0, inScene = 0, ghost = 0;
     Seen seen[CreatureCount];
     RECT aboveRects[CreatureCount] = {};
     int aboveCount = 0;
@@ -285,9 +408,18 @@ void Observe() {
             }
         }
     }
+    const int stale = StalePixels();
+    if (stale >= GhostPixels && demo.staleBefore >= GhostPixels) ghost = stale;
+    demo.staleBefore = stale;
+    if (ghost && demo.ghostNotes < 5) {
+        ++demo.ghostNotes;
+        Note("%ld pixels of the window show what is no longer there", ghost);
+    }
     if (atBread > 0) demo.breadReached = true;
-    std::fprintf(demo.log, "%lld seen visible=%d under=%d bread=%d above=%d over=%d drawn=%d scene=%d\n",
-                 UnixMs(), visible, under, atBread, above, over, drawn, inScene);
+    WatchStruck(seen);
+    std::fprintf(demo.log,
+                 "%lld seen visible=%d under=%d bread=%d above=%d over=%d drawn=%d stale=%d ghost=%d scene=%d\n",
+                 UnixMs(), visible, under, atBread, above, over, drawn, stale, ghost, inScene);
     std::fflush(demo.log);
     for (int i = 0; i < CreatureCount; ++i) demo.lastRect[i] = seen[i].rect;
 }
@@ -394,25 +526,43 @@ int LiftOffset(const RECT& rect) {
     return down > rect.top ? (down < 220 ? down : 220) : -(rect.top < 220 ? rect.top : 220);
 }
 
-// The part of the screen where the demo plays: the egg, the bread and the
-// window at both its places, with a margin for the creatures around them.
-void NoteScene() {
-    const RECT window = RectOf(demo.window);
-    RECT lifted = window;
-    OffsetRect(&lifted, 0, LiftOffset(window));
-    RECT scene = {};
-    const RECT egg = RectOf(demo.egg);
-    const RECT bread = RectOf(demo.bread);
-    UnionRect(&scene, &window, &lifted);
-    UnionRect(&scene, &scene, &egg);
-    UnionRect(&scene, &scene, &bread);
-    InflateRect(&scene, 60, 40);
-    const RECT screen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    IntersectRect(&scene, &scene, &screen);
-    demo.scene = scene;
+void WriteScene(const RECT& scene) {
     std::fprintf(demo.log, "%lld scene %ld %ld %ld %ld\n", UnixMs(), scene.left, scene.top, scene.right,
                  scene.bottom);
     std::fflush(demo.log);
+}
+
+RECT OnScreen(RECT rect) {
+    const RECT screen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    IntersectRect(&rect, &rect, &screen);
+    return rect;
+}
+
+// The part of the screen where the demo plays: the egg, the bread and the
+// window at its home, with a margin for the creatures around them. The
+// window lifted slides out of it and back.
+void NoteScene() {
+    RECT scene = RectOf(demo.window);
+    const RECT egg = RectOf(demo.egg);
+    const RECT bread = RectOf(demo.bread);
+    UnionRect(&scene, &scene, &egg);
+    UnionRect(&scene, &scene, &bread);
+    InflateRect(&scene, 60, 40);
+    demo.scene = OnScreen(scene);
+    WriteScene(demo.scene);
+}
+
+// The scene at the end: also the way of the creature on its back chosen
+// above, from its strike to where it lay, so that the pictures show that
+// death whole.
+void NoteLastScene() {
+    RECT scene = demo.scene;
+    if (!IsRectEmpty(&demo.death)) {
+        RECT death = demo.death;
+        InflateRect(&death, 24, 24);
+        UnionRect(&scene, &scene, &death);
+    }
+    WriteScene(OnScreen(scene));
 }
 
 // Opens the demo window beside the egg, so that creatures walking off that
@@ -430,16 +580,41 @@ void OpenWindow(HINSTANCE instance) {
     Note("window opened at %ld,%ld", rect.left, rect.top);
 }
 
+// Waits `ms` while the demo's windows are served, so that the window
+// repaints at once what the creatures it slides over uncover (a creature's
+// window that is cut or hidden exposes the window's pixels). The step timer
+// neither looks nor starts anything meanwhile: the slide looks after each of
+// its steps.
+void ServeFor(DWORD ms) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                PostQuitMessage(static_cast<int>(message.wParam));
+                return;
+            }
+            DispatchMessageW(&message);
+        }
+        const DWORD waited = GetTickCount() - start;
+        if (waited >= ms) return;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, ms - waited, QS_ALLINPUT);
+    }
+}
+
 // Slides the window by dy pixels, in steps as a user's drag would.
 void SlideWindow(int dy) {
     const RECT rect = RectOf(demo.window);
     const int steps = 10;
+    demo.sliding = true;
     for (int i = 1; i <= steps; ++i) {
         SetWindowPos(demo.window, nullptr, rect.left, rect.top + dy * i / steps, 0, 0,
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         UpdateWindow(demo.window);
-        Sleep(50);
+        ServeFor(50);
+        Observe();
     }
+    demo.sliding = false;
 }
 
 // Slides the window up or down, to the side with more room, uncovering the
@@ -458,9 +633,11 @@ void PutWindowBack() {
 }
 
 // Clicks a creature that is in the open: not under the window, not on the
-// bread and not flying, the one nearest the egg.
+// bread and not flying, the one nearest the middle of the scene, from where
+// its panic run most often ends inside it.
 void Strike() {
     const RECT egg = RectOf(demo.egg);
+    const POINT middle = {(demo.scene.left + demo.scene.right) / 2, (demo.scene.top + demo.scene.bottom) / 2};
     int best = -1;
     long long bestDistance = 0;
     POINT at = {};
@@ -471,7 +648,7 @@ void Strike() {
         if (Touch(RectOf(demo.window), seen.rect) || Touch(egg, seen.rect)) continue;
         const int cx = (seen.rect.left + seen.rect.right) / 2;
         const int cy = (seen.rect.top + seen.rect.bottom) / 2;
-        const long long dx = cx - egg.left, dy = cy - egg.top;
+        const long long dx = cx - middle.x, dy = cy - middle.y;
         const long long distance = dx * dx + dy * dy;
         if (best < 0 || distance < bestDistance) {
             best = i;
@@ -490,6 +667,12 @@ void Strike() {
     Sleep(30);
     SendMouse(MOUSEEVENTF_LEFTUP);
     Note("struck creature %ld at %ld,%ld", best, at.x, at.y);
+    demo.struck = best;
+    demo.struckAt = RectOf(Creature(best));
+    demo.struckRect = demo.struckAt;
+    demo.struckRan = false;
+    demo.stillSince = 0;
+    demo.struckNoted = false;
     Sleep(100);
     MouseAside();
 }
@@ -497,6 +680,7 @@ void Strike() {
 // One step of the course: what is due now, then an observation.
 void OnStepTimer(HWND window) {
     const DWORD elapsed = GetTickCount() - demo.start;
+    if (demo.sliding) return;
     if (!demo.lifted && elapsed >= LiftTime) {
         demo.lifted = true;
         LiftWindow();
@@ -512,8 +696,8 @@ void OnStepTimer(HWND window) {
     }
     const int strikes = static_cast<int>(sizeof StrikeTimes / sizeof StrikeTimes[0]);
     if (demo.nextStrike < strikes && elapsed >= StrikeTimes[demo.nextStrike]) {
+        if (demo.nextStrike < SureStrikes || (demo.nearBacks == 0 && demo.struck < 0)) Strike();
         ++demo.nextStrike;
-        Strike();
     }
     Observe();
     if (elapsed >= demo.seconds * 1000 || !FindWindowA("Scurrik", nullptr)) DestroyWindow(window);
@@ -548,10 +732,19 @@ int main(int argc, char** argv) {
     if (argc < 3) return 2;
     if (fopen_s(&demo.log, argv[1], "w") != 0 || !demo.log) return 2;
     demo.seconds = static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10));
-    demo.egg = FindWindowA("ScurrikEgg", nullptr);
+    // The program may still be starting: its egg shows when its windows are
+    // made and placed, just before the first creatures start.
+    const DWORD waitStart = GetTickCount();
+    while (!(demo.egg && IsWindowVisible(demo.egg))) {
+        if (GetTickCount() - waitStart >= 30000) return 1;
+        Sleep(10);
+        demo.egg = FindWindowA("ScurrikEgg", nullptr);
+    }
+    Note("egg shown");
     demo.bread = FindWindowA("Bread", nullptr);
-    if (!demo.egg || !demo.bread) return 1;
+    if (!demo.bread) return 1;
     demo.start = GetTickCount();
+    Observe();
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSW windowClass = {};
     windowClass.lpfnWndProc = DemoWndProc;
@@ -568,6 +761,7 @@ int main(int argc, char** argv) {
     SetTimer(demo.window, StepTimer, StepMs, nullptr);
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+    NoteLastScene();
     Note("done");
     std::fclose(demo.log);
     return 0;

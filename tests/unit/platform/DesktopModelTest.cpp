@@ -2,7 +2,8 @@
 // point is on and its factor, the creatures' clamp and where a prop or a
 // dialog goes back, all answered from the one published layout; the factor
 // as measured through the scale seam; and readers on other threads while it
-// is published again get one whole layout or the other, never a mix.
+// is published again get one whole layout or the other, never a mix, also
+// when a publication lands in the middle of a reader's copy.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -145,6 +146,39 @@ TEST_F(DesktopModel, ReadersWhileItIsPublishedGetOneLayoutOrTheOther) {
     stop = true;
     for (std::thread& t : readers) t.join();
     EXPECT_EQ(0, wrong.load());
+}
+
+// The layout that the hook publishes, over every slot of the ring, in the
+// middle of the first copy after it is armed. Set by the test thread, which
+// is also the reader.
+const DesktopLayout* landing = nullptr;
+int landings = 0;
+
+void PublishInTheMiddleOfTheCopy() {
+    if (!landing) return;
+    const DesktopLayout& layout = *landing;
+    landing = nullptr;
+    ++landings;
+    for (int i = 0; i < 2 * 16; ++i) PublishDesktop(layout);
+}
+
+// A reader whose slot is written again while it copies it (its head read
+// from one publication, its monitors from another) copies again and answers
+// the newer layout whole.
+TEST_F(DesktopModel, AReaderWhoseSlotIsRewrittenWhileItCopiesAnswersTheNewLayoutWhole) {
+    const DesktopLayout a = Layout({{Primary, 1}, {{1024, 0, 2048, 768}, 2}});
+    const DesktopLayout b = Layout({{{-640, -480, 0, 0}, 3, 40}, {{0, 0, 640, 480}, 1, 20}});
+    PublishDesktop(a);
+    landing = &b;
+    landings = 0;
+    SetDesktopCopyHook(PublishInTheMiddleOfTheCopy);
+    DesktopLayout copy = {};
+    ReadDesktop(copy);
+    SetDesktopCopyHook(nullptr);
+    ASSERT_EQ(1, landings) << "the publication landed inside the copy";
+    EXPECT_TRUE(SameDesktop(copy, b)) << "the copy is the layout published during it, whole";
+    EXPECT_EQ(-640, copy.virtualScreen.left);
+    EXPECT_EQ(3, copy.monitors[0].factor);
 }
 
 }  // namespace
