@@ -44,4 +44,13 @@ bool Screenshot(const std::string& path);
 
 std::string Hex(unsigned long window);
 
+// The X keyboard and pointer as the X server delivers them to whichever X
+// window has the focus (xdotool, through XTEST), not as SendInput injects
+// them into Wine: a key by its X name ("Escape", "Down"), and a click of a
+// button (1 left, 3 right) at a point of the screen.
+void PressXKey(const std::string& name);
+void ClickX(POINT at, int button);
+// The X window that has the keyboard focus; 0 for none (or the root).
+unsigned long FocusedWindow();
+
 }  // namespace x11

@@ -31,12 +31,15 @@ struct TrayState {
     int iconChanges = 0;
     int versions = 0;    // NIM_SETVERSION requests
     UINT version = 0;    // the last one's
+    std::wstring tip;    // of the last request that carried one
 } tray;
 
 // The shell's copy of the request, as Shell_NotifyIcon hands it over here:
 // the record's fields in a fixed layout, then the icon's bitmap, of which
 // the header gives the size.
 constexpr size_t FlagsAt = 8;
+constexpr size_t TipAt = 16;
+constexpr size_t TipLength = 128;  // characters
 constexpr size_t VersionAt = 792;
 constexpr size_t IconWidthAt = 944;
 constexpr size_t IconHeightAt = 948;
@@ -55,6 +58,11 @@ void ReadRequest(const COPYDATASTRUCT& data) {
         ++tray.versions;
         tray.version = WordAt(data, VersionAt);
         return;
+    }
+    if ((WordAt(data, FlagsAt) & NIF_TIP) && data.cbData >= TipAt + TipLength * sizeof(wchar_t)) {
+        wchar_t tip[TipLength + 1] = {};
+        CopyMemory(tip, static_cast<const BYTE*>(data.lpData) + TipAt, TipLength * sizeof(wchar_t));
+        tray.tip = tip;
     }
     if (!(WordAt(data, FlagsAt) & NIF_ICON) || data.cbData <= RecordSize) return;
     tray.iconWidth = static_cast<int>(WordAt(data, IconWidthAt));
@@ -155,6 +163,10 @@ int FakeTray::IconChanges() const {
 
 UINT FakeTray::Version() const {
     return tray.versions > 0 ? tray.version : 0;
+}
+
+std::wstring FakeTray::Tip() const {
+    return tray.tip;
 }
 
 bool FakeTray::Holds() const {

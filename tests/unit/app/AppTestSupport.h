@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 // One thing that happened, numbered in the order it happened.
@@ -41,6 +42,8 @@ public:
     SIZE IconSize() const;
     int IconChanges() const;
     UINT Version() const;
+    // The tip of the last request that gave one.
+    std::wstring Tip() const;
     int Requests(Event::Kind kind) const;  // of this tray, since it was made
 
 private:
