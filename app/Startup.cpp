@@ -193,6 +193,15 @@ int RunProgram(HINSTANCE instance, StartRequest request) {
     // The uninstaller's request (or a script's): the running copy, found
     // under the guard so that one in the middle of its start-up is found
     // too, ends in order, and this one with it. 0 when none runs any more.
+    // A shortcut's /hide or /pause: the running copy, found the same way,
+    // toggles the hide or the pause as its menu item does, and this copy
+    // ends at once. 1 when no copy runs: nothing was done.
+    if (request == StartRequest::Hide || request == StartRequest::Pause) {
+        const HWND running = FindWindowA(MainClass, nullptr);
+        guard.Release();
+        const UINT toggle = request == StartRequest::Hide ? ToggleHideMsg : TogglePauseMsg;
+        return running && PostMessageA(running, toggle, 0, 0) ? 0 : 1;
+    }
     if (request != StartRequest::Run) {
         const HWND running = FindWindowA(MainClass, nullptr);
         guard.Release();
