@@ -245,6 +245,7 @@ TEST_F(ManagedDesktop, TheXKeyboardReachesTheTrayMenuAndThenTheUsersWindowAgain)
                 1000);
         }
         EXPECT_TRUE(reached) << "Down reaches the menu";
+        if (button == 3) SaveScreenshot("desktop-openbox-menu.png");
         x11::PressXKey("Escape");
         ASSERT_TRUE(WaitMenuGone(5000)) << "Escape closes it";
         const unsigned long main = x11::WindowOf(MainWindow());

@@ -138,6 +138,95 @@ void Choose(UINT id) {
     SendMessageA(MainWindow, WM_SYSCOMMAND, id, 0);
 }
 
+// Keys for the program's open menu, posted from another thread once the
+// menu shows and a few periods of its foreground timer have passed: the
+// menu's own loop takes the keyboard messages of its thread.
+struct MenuKeys {
+    DWORD thread;  // the test's, which opens the menu
+    std::vector<std::pair<UINT, WPARAM>> keys;
+    bool menuSeen = false;  // written by the thread, read after it ended
+};
+
+BOOL CALLBACK FindShownMenu(HWND window, LPARAM found) {
+    char name[16] = {};
+    GetClassNameA(window, name, sizeof name);
+    if (lstrcmpA(name, "#32768") != 0 || !IsWindowVisible(window)) return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
+DWORD WINAPI PressInMenu(void* parameter) {
+    MenuKeys& job = *static_cast<MenuKeys*>(parameter);
+    for (int look = 0; look < 1000; ++look) {
+        HWND menu = nullptr;
+        EnumThreadWindows(job.thread, FindShownMenu, reinterpret_cast<LPARAM>(&menu));
+        if (menu) {
+            job.menuSeen = true;
+            Sleep(300);
+            for (const auto& [message, key] : job.keys) PostMessageA(menu, message, key, 0);
+            return 0;
+        }
+        Sleep(10);
+    }
+    return 0;
+}
+
+// Opens the tray's menu as a click on the icon does and returns once it has
+// closed again, with the keys pressed in it.
+void UseTrayMenu(std::vector<std::pair<UINT, WPARAM>> keys) {
+    MenuKeys job;
+    job.thread = GetCurrentThreadId();
+    job.keys = std::move(keys);
+    const HANDLE presser = CreateThread(nullptr, 0, PressInMenu, &job, 0, nullptr);
+    ASSERT_NE(nullptr, presser);
+    SendMessageA(MainWindow, ShowMenuMsg, 0, 0);
+    WaitForSingleObject(presser, INFINITE);
+    CloseHandle(presser);
+    EXPECT_TRUE(job.menuSeen) << "the menu opened";
+}
+
+bool PropsInSight() {
+    return IsWindowVisible(EggWindow) && IsWindowVisible(BreadWindow);
+}
+
+// The menu keeps itself in front with a timer of the main window while it
+// is open; the hide's end is another. Opened and closed by Escape, then by a
+// choice (Pause, twice), the menu leaves the hide to end on its own once
+// the hour is over. (Before the herd's tests: their end stops the herd for
+// good, and a program that is closing opens no menu.)
+TEST(TrayMenuAndHide, TheHideEndsOnItsOwnAfterTheTrayMenuWasOpenedAndClosed) {
+    PrepareMainWindow();
+    PrepareCreatureWindows();
+    ASSERT_FALSE(Closing());
+    fakeTicks = 5000;
+    SetTickSource(FakeTicks);
+    SetWindowPos(EggWindow, nullptr, 300, 300, 16, 16, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOZORDER);
+    SetWindowPos(BreadWindow, nullptr, 600, 300, 23, 23, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOZORDER);
+    FakeTray shell(true);
+    ShowTray();
+    Choose(IDM_HIDE);
+    ASSERT_TRUE(RestReasonHolds(RestReason::Hidden));
+    ASSERT_FALSE(PropsInSight());
+
+    ASSERT_NO_FATAL_FAILURE(UseTrayMenu({{WM_KEYDOWN, VK_ESCAPE}}));
+    EXPECT_FALSE(RestReasonHolds(RestReason::Paused)) << "Escape chose nothing";
+    ASSERT_NO_FATAL_FAILURE(UseTrayMenu({{WM_CHAR, 'p'}}));  // 暂停(&P)
+    EXPECT_TRUE(RestReasonHolds(RestReason::Paused)) << "Pause was chosen";
+    ASSERT_NO_FATAL_FAILURE(UseTrayMenu({{WM_CHAR, 'p'}}));
+    EXPECT_FALSE(RestReasonHolds(RestReason::Paused)) << "Pause was chosen again";
+    EXPECT_TRUE(RestReasonHolds(RestReason::Hidden)) << "still hidden";
+
+    // The hide's own look, every HideLookPeriod, finds the hour over.
+    fakeTicks += HideSpan;
+    EXPECT_TRUE(PumpUntil(PropsInSight, 4 * HideLookPeriod)) << "the herd came back on its own";
+    EXPECT_FALSE(RestReasonHolds(RestReason::Hidden));
+    EXPECT_FALSE(HerdResting);
+    EXPECT_FALSE(Checked(IDM_HIDE));
+    if (RestReasonHolds(RestReason::Hidden)) ToggleHide();
+    RemoveTray();
+    SetTickSource(nullptr);
+}
+
 class HerdRest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -403,83 +492,6 @@ TEST_F(HerdRest, HideForAnHourHidesEverythingUntilTheHourIsOver) {
     EXPECT_TRUE(IsWindowVisible(EggWindow));
     EXPECT_FALSE(IsWindowVisible(BreadWindow));
     EXPECT_FALSE(BreadWaitsForReturn(true)) << "shown, the dialog shows or hides the bread itself";
-    RemoveTray();
-}
-
-// Keys for the program's open menu, posted from another thread once the
-// menu shows and a few periods of its foreground timer have passed: the
-// menu's own loop takes the keyboard messages of its thread.
-struct MenuKeys {
-    DWORD thread;  // the test's, which opens the menu
-    std::vector<std::pair<UINT, WPARAM>> keys;
-    bool menuSeen = false;  // written by the thread, read after it ended
-};
-
-BOOL CALLBACK FindShownMenu(HWND window, LPARAM found) {
-    char name[16] = {};
-    GetClassNameA(window, name, sizeof name);
-    if (lstrcmpA(name, "#32768") != 0 || !IsWindowVisible(window)) return TRUE;
-    *reinterpret_cast<HWND*>(found) = window;
-    return FALSE;
-}
-
-DWORD WINAPI PressInMenu(void* parameter) {
-    MenuKeys& job = *static_cast<MenuKeys*>(parameter);
-    for (int look = 0; look < 1000; ++look) {
-        HWND menu = nullptr;
-        EnumThreadWindows(job.thread, FindShownMenu, reinterpret_cast<LPARAM>(&menu));
-        if (menu) {
-            job.menuSeen = true;
-            Sleep(300);
-            for (const auto& [message, key] : job.keys) PostMessageA(menu, message, key, 0);
-            return 0;
-        }
-        Sleep(10);
-    }
-    return 0;
-}
-
-// Opens the tray's menu as a click on the icon does and returns once it has
-// closed again, with the keys pressed in it.
-void UseTrayMenu(std::vector<std::pair<UINT, WPARAM>> keys) {
-    MenuKeys job;
-    job.thread = GetCurrentThreadId();
-    job.keys = std::move(keys);
-    const HANDLE presser = CreateThread(nullptr, 0, PressInMenu, &job, 0, nullptr);
-    ASSERT_NE(nullptr, presser);
-    SendMessageA(MainWindow, ShowMenuMsg, 0, 0);
-    WaitForSingleObject(presser, INFINITE);
-    CloseHandle(presser);
-    EXPECT_TRUE(job.menuSeen) << "the menu opened";
-}
-
-// The menu keeps itself in front with a timer of the main window while it
-// is open; the hide's end is another. Opened and closed by Escape, then by a
-// choice (Pause, twice), the menu leaves the hide to end on its own once
-// the hour is over.
-TEST_F(HerdRest, TheHideEndsOnItsOwnAfterTheTrayMenuWasOpenedAndClosed) {
-    fakeTicks = 5000;
-    SetTickSource(FakeTicks);
-    SetWindowPos(EggWindow, nullptr, 300, 300, 16, 16, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOZORDER);
-    SetWindowPos(BreadWindow, nullptr, 600, 300, 23, 23, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOZORDER);
-    FakeTray shell(true);
-    ShowTray();
-    ASSERT_NO_FATAL_FAILURE(StartHerd());
-    Choose(IDM_HIDE);
-    ASSERT_TRUE(HerdHiddenFromSight());
-
-    ASSERT_NO_FATAL_FAILURE(UseTrayMenu({{WM_KEYDOWN, VK_ESCAPE}}));
-    EXPECT_FALSE(RestReasonHolds(RestReason::Paused)) << "Escape chose nothing";
-    ASSERT_NO_FATAL_FAILURE(UseTrayMenu({{WM_CHAR, 'p'}}));  // 暂停(&P)
-    EXPECT_TRUE(RestReasonHolds(RestReason::Paused)) << "Pause was chosen";
-    ASSERT_NO_FATAL_FAILURE(UseTrayMenu({{WM_CHAR, 'p'}}));
-    EXPECT_FALSE(RestReasonHolds(RestReason::Paused)) << "Pause was chosen again";
-    EXPECT_TRUE(HerdHiddenFromSight()) << "still hidden";
-
-    // The hide's own look, every HideLookPeriod, finds the hour over.
-    fakeTicks += HideSpan;
-    EXPECT_TRUE(PumpUntil(HerdInSight, 4 * HideLookPeriod)) << "the herd came back on its own";
-    EXPECT_FALSE(Checked(IDM_HIDE));
     RemoveTray();
 }
 
