@@ -1,5 +1,5 @@
-// The program's command line: its two switches, for the uninstaller and for
-// scripts; everything else is a plain start.
+// The program's command line: its switches, for the uninstaller, for
+// scripts and for keyboard shortcuts; everything else is a plain start.
 #include "app/CommandLine.h"
 
 #include <cctype>
@@ -36,5 +36,7 @@ StartRequest ParseCommandLine(const char* commandLine) {
     ++begin;
     if (SwitchIs(begin, end, "close")) return StartRequest::Close;
     if (SwitchIs(begin, end, "uninstall")) return StartRequest::Uninstall;
+    if (SwitchIs(begin, end, "hide")) return StartRequest::Hide;
+    if (SwitchIs(begin, end, "pause")) return StartRequest::Pause;
     return StartRequest::Run;
 }

@@ -22,20 +22,14 @@ bool eggShownOnReturn = false;
 bool breadShownOnReturn = false;
 
 std::uint32_t hiddenAt = 0;        // TickNow of the hide
-ULONGLONG hiddenUntil = 0;         // system time, in FILETIME units, of its end
-constexpr ULONGLONG FileTimeUnitsPerMs = 10000;
+std::uint64_t hiddenUntil = 0;     // WallClockNow of its end, in FILETIME units (100 ns)
+constexpr std::uint64_t FileTimeUnitsPerMs = 10000;
 
 const wchar_t PauseItem[] = L"暂停(&P)";
 const wchar_t HideItem[] = L"隐藏一小时(&H)";
 
 bool Holds(std::uint32_t set, RestReason reason) {
     return (set & static_cast<std::uint32_t>(reason)) != 0;
-}
-
-ULONGLONG SystemTimeNow() {
-    FILETIME now = {};
-    GetSystemTimeAsFileTime(&now);
-    return (static_cast<ULONGLONG>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
 }
 
 void SetWindowShown(HWND window, bool shown) {
@@ -73,7 +67,7 @@ void ShowHerdWindows() {
 void ShowTip() {
     wchar_t tip[64] = L"Scurrik";
     if (Holds(reasons, RestReason::Hidden)) {
-        const ULONGLONG until = hiddenUntil;
+        const std::uint64_t until = hiddenUntil;
         FILETIME utc = {static_cast<DWORD>(until), static_cast<DWORD>(until >> 32)};
         FILETIME local = {};
         SYSTEMTIME at = {};
@@ -158,7 +152,7 @@ void ToggleHide() {
         return;
     }
     hiddenAt = TickNow();
-    hiddenUntil = SystemTimeNow() + HideSpan * FileTimeUnitsPerMs;
+    hiddenUntil = WallClockNow() + HideSpan * FileTimeUnitsPerMs;
     Change(RestReason::Hidden, true);
     SetTimer(MainWindow, HideTimer, HideLookPeriod, nullptr);
     ShowChecks();
@@ -172,7 +166,7 @@ void OnHideTimer() {
         KillTimer(MainWindow, HideTimer);
         return;
     }
-    if (TickNow() - hiddenAt >= HideSpan || SystemTimeNow() >= hiddenUntil) EndHide();
+    if (TickNow() - hiddenAt >= HideSpan || WallClockNow() >= hiddenUntil) EndHide();
 }
 
 void AddRestMenuItems(HMENU menu, UINT position) {

@@ -279,36 +279,57 @@ void LookAtShell(HWND window) {
     RefreshRestTip();
 }
 
-// The tray's retry while the shell starts, the slow look at the monitors and
-// at the shell's desktop (and at the reasons the system gave for a rest), the
-// end of a hide, and the look at the shell that a burst of announcements
-// owes; other timers are not ours.
+// The main window's timers, each to the handler of the part that owns it
+// (app/MainWindowIds.h): a handler kills only its own timer, and a timer of
+// any other id is not ours and goes to default processing.
+void OnRetryTrayTimer(HWND) {
+    RetryTrayIcon();
+}
+
+// The slow look at the monitors, at the shell's desktop and at the reasons
+// the system gave for a rest.
+void OnDesktopWatchTimer(HWND) {
+    LookAtDesktop();
+    LookAtRaisedDesktop();
+    ReviewRest();
+}
+
+// The look at the shell that a burst of announcements owes.
+void OnShellLookTimer(HWND window) {
+    if (shellLookOwed) {
+        LookAtShell(window);
+    } else {
+        KillTimer(window, ShellLookTimer);
+    }
+}
+
+void OnHideEndTimer(HWND) {
+    OnHideTimer();
+}
+
+void OnMenuForegroundTimer(HWND window) {
+    KeepMenuInFront(window);
+}
+
+struct TimerRoute {
+    UINT_PTR id;
+    void (*handler)(HWND window);
+};
+
+constexpr TimerRoute TimerRoutes[] = {
+    {RetryTrayTimer, OnRetryTrayTimer},
+    {DesktopWatchTimer, OnDesktopWatchTimer},
+    {ShellLookTimer, OnShellLookTimer},
+    {HideTimer, OnHideEndTimer},
+    {MenuForegroundTimer, OnMenuForegroundTimer},
+};
+
 LRESULT OnTimer(HWND window, WPARAM wParam, LPARAM lParam) {
-    if (wParam == RetryTrayTimer) {
-        RetryTrayIcon();
-        return Handled;
-    }
-    if (wParam == DesktopWatchTimer) {
-        LookAtDesktop();
-        LookAtRaisedDesktop();
-        ReviewRest();
-        return Handled;
-    }
-    if (wParam == HideTimer) {
-        OnHideTimer();
-        return Handled;
-    }
-    if (wParam == MenuForegroundTimer) {
-        KeepMenuInFront(window);
-        return Handled;
-    }
-    if (wParam == ShellLookTimer) {
-        if (shellLookOwed) {
-            LookAtShell(window);
-        } else {
-            KillTimer(window, ShellLookTimer);
+    for (const TimerRoute& route : TimerRoutes) {
+        if (route.id == wParam) {
+            route.handler(window);
+            return Handled;
         }
-        return Handled;
     }
     return Default(window, WM_TIMER, wParam, lParam);
 }
@@ -436,6 +457,18 @@ LRESULT OnOpenSettings(HWND window, WPARAM wParam, LPARAM lParam) {
     return Default(window, OpenSettingsMsg, wParam, lParam);
 }
 
+// A copy started with /hide or /pause: the same toggle as the menu item's.
+// Nothing changes once the program is closing: the herd is being stopped.
+LRESULT OnToggleHide(HWND window, WPARAM wParam, LPARAM lParam) {
+    if (!Closing()) ToggleHide();
+    return Default(window, ToggleHideMsg, wParam, lParam);
+}
+
+LRESULT OnTogglePause(HWND window, WPARAM wParam, LPARAM lParam) {
+    if (!Closing()) TogglePause();
+    return Default(window, TogglePauseMsg, wParam, lParam);
+}
+
 }  // namespace
 
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -449,6 +482,8 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case TrayCallbackMsg: return OnTrayCallback(window, wParam, lParam);
     case ShowMenuMsg: return OnShowMenu(window, wParam, lParam);
     case OpenSettingsMsg: return OnOpenSettings(window, wParam, lParam);
+    case ToggleHideMsg: return OnToggleHide(window, wParam, lParam);
+    case TogglePauseMsg: return OnTogglePause(window, wParam, lParam);
     case WM_TIMER: return OnTimer(window, wParam, lParam);
     case MainQueueMarkMsg: return OnMainQueueMark(wParam);
     case SessionServicesReadyMsg: return OnSessionServicesReadyMsg();

@@ -224,6 +224,15 @@ int RunProgram(HINSTANCE instance, StartRequest request) {
     // too, ends in order, and this one with it. 0 when none runs any more;
     // a copy that kept the guard past its bound without a main window may
     // still run.
+    // A shortcut's /hide or /pause: the running copy, found the same way,
+    // toggles the hide or the pause as its menu item does, and this copy
+    // ends at once. 1 when no copy runs: nothing was done.
+    if (request == StartRequest::Hide || request == StartRequest::Pause) {
+        const HWND running = FindWindowA(MainClass, nullptr);
+        guard.Release();
+        const UINT toggle = request == StartRequest::Hide ? ToggleHideMsg : TogglePauseMsg;
+        return running && PostMessageA(running, toggle, 0, 0) ? 0 : 1;
+    }
     if (request != StartRequest::Run) {
         const bool guarded = guard.Held();
         const HWND running = FindWindowA(MainClass, nullptr);

@@ -23,6 +23,15 @@ std::uint32_t SystemTicks() {
 // Written by tests on their own thread before the workers that read it start.
 std::atomic<TickSource> tickSource{&SystemTicks};
 
+std::uint64_t SystemWallClock() {
+    FILETIME now = {};
+    GetSystemTimeAsFileTime(&now);
+    return (static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+}
+
+// Written by tests, read by the main thread (the hide's end and its tip).
+std::atomic<WallClockSource> wallClockSource{&SystemWallClock};
+
 }  // namespace
 
 std::uint32_t TickNow() {
@@ -42,4 +51,12 @@ std::uint32_t UnbiasedTickNow() {
     ULONGLONG units = 0;
     if (unbiased && unbiased(&units)) return static_cast<std::uint32_t>(units / 10000u);
     return GetTickCount();
+}
+
+std::uint64_t WallClockNow() {
+    return wallClockSource.load(std::memory_order_relaxed)();
+}
+
+void SetWallClockSource(WallClockSource source) {
+    wallClockSource.store(source ? source : &SystemWallClock, std::memory_order_relaxed);
 }

@@ -28,6 +28,12 @@
 # It builds only what it runs: the program, the helpers that start, ask and
 # close it, and the demo (tools/run.sh --targets prints that list); the
 # tests and benchmarks are built by tools/test.sh.
+#
+# tools/run.sh --hide and --pause are for a desktop's keyboard shortcut: the
+# copy that runs in this script's prefix hides its herd for an hour or
+# brings it back (--hide), pauses it or lets it go on (--pause), as its
+# tray menu's items do; nothing is built or set up, and the script ends at
+# once: 0 when a running copy was told, 1 when none runs.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 targets=(Scurrik ScurrikRemote WineKeeper ScurrikDemo ScurrikCovers)
@@ -39,6 +45,24 @@ build="${SCURRIK_BUILD:-$root/build}"
 export SCURRIK_BUILD="$build"
 
 say() { echo "run: $*"; }
+
+# Passes /hide or /pause to the copy that runs in the prefix of the user's
+# display: a copy of the program started with it hands the toggle over and
+# ends (with 1 when no copy runs).
+toggle_running() {
+  local prefix="${XDG_DATA_HOME:-$HOME/.local/share}/scurrik/wine"
+  if [[ -f "$prefix/system.reg" && -f "$build/bin/Scurrik.exe" ]] &&
+    WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all \
+      wine "$build/bin/Scurrik.exe" "/$1" >/dev/null 2>&1 </dev/null; then
+    return 0
+  fi
+  echo "run: Scurrik does not run in $prefix" >&2
+  return 1
+}
+case "${1:-}" in
+  --hide) toggle_running hide; exit ;;
+  --pause) toggle_running pause; exit ;;
+esac
 
 if [[ "${SCURRIK_RUN_PREPARED:-}" != 1 ]]; then
   say "checking the packages it needs (tools/setup.sh)"

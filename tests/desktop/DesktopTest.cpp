@@ -4,7 +4,8 @@
 // manager frames and lists; the creatures, the egg and the bread stay
 // frameless, out of its list (so out of task bars and switchers) and under
 // a window of another program, a native X window too (with the companion
-// that the run command starts beside the program).
+// that the run command starts beside the program); the tray menu takes the
+// X keyboard while it is open and leaves it to the user's window afterwards.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -252,6 +253,62 @@ TEST_F(ManagedDesktop, CreaturesAndPropsStayFramelessUnlistedAndUnderOurWindow) 
     }
     EXPECT_GT(creaturesUnder, 0) << "no creature walked under our window";
     SaveScreenshot("desktop-openbox-cover.png");
+}
+
+// The X window of the user's own program (xmessage, a native one) named
+// `name`; 0 while there is none.
+unsigned long NativeWindow(const std::string& name) {
+    return std::strtoul(x11::Run("xdotool search --classname " + name + " | head -1").c_str(), nullptr, 10);
+}
+
+// The tray menu opened by a click on the icon in Wine's tray window, which
+// the window manager here manages and focuses like any window: Down and
+// Escape on the X keyboard reach the menu, and once it is closed the
+// keyboard is not the program's; a click on the user's window gives it back
+// to that window.
+TEST_F(ManagedDesktop, TheXKeyboardReachesTheTrayMenuAndThenTheUsersWindowAgain) {
+    StartReady(0);
+    ASSERT_TRUE(WaitFor([] { return TrayWindow() != nullptr; }, 10000));
+    x11::Run("xmessage -name scurrik-user -geometry 300x120+600+400 'a window of the user' >/dev/null 2>&1 &");
+    unsigned long user = 0;
+    ASSERT_TRUE(WaitFor([&] { return (user = NativeWindow("scurrik-user")) != 0; }, 10000));
+    x11::Run("xdotool windowactivate --sync " + std::to_string(user));
+    const POINT userPoint = {750, 460};
+    for (const int button : {3, 1}) {
+        SCOPED_TRACE(button);
+        ASSERT_TRUE(WaitFor(TrayIconUncovered, 10000));
+        x11::ClickX(TrayIconPoint(), button);
+        ASSERT_TRUE(WaitFor([] { return OpenMenu() != nullptr; }, 10000)) << "a click on the icon opens it";
+        const unsigned long menu = x11::WindowOf(OpenMenu());
+        // The menu takes the X focus within a period of its timer; a key
+        // pressed before may go astray, so Down is pressed until one lands.
+        bool reached = false;
+        for (int press = 0; press < 10 && !reached; ++press) {
+            x11::PressXKey("Down");
+            reached = WaitFor(
+                [] {
+                    const RECT item = HighlightedItem(OpenMenu());
+                    return !IsRectEmpty(&item);
+                },
+                1000);
+        }
+        EXPECT_TRUE(reached) << "Down reaches the menu";
+        if (button == 3) SaveScreenshot("desktop-openbox-menu.png");
+        x11::PressXKey("Escape");
+        ASSERT_TRUE(WaitMenuGone(5000)) << "Escape closes it";
+        const unsigned long main = x11::WindowOf(MainWindow());
+        EXPECT_TRUE(WaitFor(
+            [menu, main] {
+                const unsigned long focused = x11::FocusedWindow();
+                return focused != 0 && focused != menu && focused != main;
+            },
+            5000))
+            << "the program keeps the keyboard";
+        x11::ClickX(userPoint, 1);
+        EXPECT_TRUE(WaitFor([user] { return x11::FocusedWindow() == user; }, 5000))
+            << "the user's window takes the keyboard again";
+    }
+    x11::Run("pkill -f scurrik-user");
 }
 
 }  // namespace

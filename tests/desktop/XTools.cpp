@@ -205,6 +205,20 @@ RECT Inside(unsigned long window) {
     return RECT{left, top, left + width, top + height};
 }
 
+void PressXKey(const std::string& name) {
+    Run("xdotool key " + name);
+}
+
+void ClickX(POINT at, int button) {
+    Run("xdotool mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click " +
+        std::to_string(button));
+}
+
+unsigned long FocusedWindow() {
+    // xdotool prints the window in decimal.
+    return std::strtoul(Run("xdotool getwindowfocus").c_str(), nullptr, 10);
+}
+
 std::string Hex(unsigned long window) {
     char text[32];
     std::snprintf(text, sizeof text, "0x%lx", window);

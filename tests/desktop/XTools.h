@@ -58,5 +58,13 @@ bool Spawn(const std::string& linuxPath, const std::string& arguments);
 // The window's inside (without the window manager's frame) on the screen;
 // empty when unknown.
 RECT Inside(unsigned long window);
+// The X keyboard and pointer as the X server delivers them to whichever X
+// window has the focus (xdotool, through XTEST), not as SendInput injects
+// them into Wine: a key by its X name ("Escape", "Down"), and a click of a
+// button (1 left, 3 right) at a point of the screen.
+void PressXKey(const std::string& name);
+void ClickX(POINT at, int button);
+// The X window that has the keyboard focus; 0 for none (or the root).
+unsigned long FocusedWindow();
 
 }  // namespace x11

@@ -499,9 +499,37 @@ bool ChangeCount(DWORD processId, int count) {
     return WaitProgramDialogGone(processId, L"设置");
 }
 
+namespace {
+
+struct ShownSearch {
+    const char* className;
+    HWND found;
+};
+
+BOOL CALLBACK FindShown(HWND window, LPARAM parameter) {
+    ShownSearch& search = *reinterpret_cast<ShownSearch*>(parameter);
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    if (lstrcmpA(name, search.className) != 0 || !IsWindowVisible(window)) return TRUE;
+    search.found = window;
+    return FALSE;
+}
+
+// The first shown top-level window of a class, found by the class's name:
+// under a window manager, after a copy of the program had opened its
+// dialogs and ended, FindWindow was seen to find no window of the tray's
+// class (nor the open menu) while the tray window was shown, and
+// WindowFromPoint found it.
+HWND ShownWindowOfClass(const char* className) {
+    ShownSearch search = {className, nullptr};
+    EnumWindows(FindShown, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+}  // namespace
+
 HWND TrayWindow() {
-    const HWND tray = FindWindowA("__winex11_standalone_tray", nullptr);
-    return Visible(tray) ? tray : nullptr;
+    return ShownWindowOfClass("__winex11_standalone_tray");
 }
 
 POINT TrayIconPoint() {
@@ -531,8 +559,7 @@ bool OpenTrayMenu(Button button) {
 }
 
 HWND OpenMenu() {
-    const HWND menu = FindWindowA("#32768", nullptr);
-    return Visible(menu) ? menu : nullptr;
+    return ShownWindowOfClass("#32768");
 }
 
 bool WaitMenuGone(DWORD timeoutMs) {

@@ -487,29 +487,25 @@ TEST_F(Menu, TheMenuOpensAgainAfterEscapeOrAClickElsewhere) {
 
 // The keyboard as the X server delivers it, not as SendInput injects it:
 // the menu opened by a real click on the icon in the tray's window, which
-// gives that window's process the X input focus, and Escape pressed on the
-// X keyboard (xdotool, through XTEST) closes it; the arrows reach it too.
-// Off in the suite for now: run alone it passes, but run after the other
-// menu tests in one program it has twice found the program not starting
-// (no main window within 20 s), and the next test's stand-in shell missing;
-// the cause is not found yet. Run it with --gtest_also_run_disabled_tests.
-TEST_F(Menu, DISABLED_EscapeOnTheXKeyboardClosesTheMenuOpenedByAClickOnTheIcon) {
-    if (x11::Run("command -v xdotool").find("xdotool") == std::string::npos) GTEST_SKIP() << "no xdotool";
+// gives that window's process the X input focus; Down and Escape pressed on
+// the X keyboard (xdotool, through XTEST) reach the menu and close it, and
+// once it is closed the keyboard is not the program's. (The same under a
+// window manager: tests/desktop.)
+TEST_F(Menu, EscapeOnTheXKeyboardClosesTheMenuOpenedByAClickOnTheIcon) {
     ASSERT_NO_FATAL_FAILURE(StartIn(Layout::Tray));
     ASSERT_TRUE(WaitFor([] { return TrayIconUncovered(); }, 10000));
-    for (const char* button : {"3", "1"}) {
+    for (const int button : {3, 1}) {
         SCOPED_TRACE(button);
-        const POINT icon = TrayIconPoint();
-        x11::Run("xdotool mousemove " + std::to_string(icon.x) + " " + std::to_string(icon.y) + " click " +
-                 button);
+        x11::ClickX(TrayIconPoint(), button);
         ASSERT_TRUE(WaitFor([] { return OpenMenu() != nullptr; }, 10000)) << "a click on the icon opens it";
+        const unsigned long menu = x11::WindowOf(OpenMenu());
         // An item is highlighted by Down: the menu has the keyboard. The
         // menu's window takes the X focus within a timer period of its
         // opening, so a key pressed before that may still go astray: Down
         // is pressed again until one reaches it.
         bool reached = false;
         for (int press = 0; press < 10 && !reached; ++press) {
-            x11::Run("xdotool key Down");
+            x11::PressXKey("Down");
             reached = WaitFor(
                 [] {
                     const RECT item = HighlightedItem(OpenMenu());
@@ -518,8 +514,16 @@ TEST_F(Menu, DISABLED_EscapeOnTheXKeyboardClosesTheMenuOpenedByAClickOnTheIcon) 
                 1000);
         }
         EXPECT_TRUE(reached) << "Down reaches the menu";
-        x11::Run("xdotool key Escape");
+        x11::PressXKey("Escape");
         ASSERT_TRUE(WaitMenuGone(5000)) << "Escape closes it";
+        const unsigned long main = x11::WindowOf(MainWindow());
+        EXPECT_TRUE(WaitFor(
+            [menu, main] {
+                const unsigned long focused = x11::FocusedWindow();
+                return focused != 0 && focused != menu && focused != main;
+            },
+            5000))
+            << "the program keeps the keyboard";
         // Then the menu is closed at once; no second Escape is needed.
         Pause(1000);
     }

@@ -1,6 +1,7 @@
 // The user sends the herd away and back: the hide hotkey pressed on the
-// keyboard, and the tray menu's pause, during which a click still ends a
-// creature.
+// keyboard, the tray menu's pause, during which a click still ends a
+// creature, and both from the command line (`Scurrik.exe /hide`, `/pause`),
+// as a desktop's own keyboard shortcut starts them.
 #include <cstdio>
 #include <initializer_list>
 #include <map>
@@ -89,6 +90,26 @@ protected:
         PressKey('P');
         ASSERT_TRUE(WaitMenuGone());
     }
+
+    // A tick under way when the pause came may still end in a move, later on
+    // a loaded machine: the places are taken once they have held for a
+    // second, and must then hold for two more. Answers them; empty if the
+    // herd did not stand still.
+    Places PausedPlaces() {
+        Places paused = VisiblePlaces();
+        const bool settled = HoldsSteadily(
+            [&] {
+                const Places now = VisiblePlaces();
+                const bool same = SamePlaces(paused, now);
+                paused = now;
+                return same;
+            },
+            1000, 20000);
+        if (!settled || !HoldsSteadily([&] { return SamePlaces(paused, VisiblePlaces()); }, 2000, 10000)) {
+            return Places();
+        }
+        return paused;
+    }
 };
 
 TEST_F(Rest, TheHotkeyHidesTheHerdAndBringsItBack) {
@@ -112,22 +133,8 @@ TEST_F(Rest, TheHotkeyHidesTheHerdAndBringsItBack) {
 TEST_F(Rest, APausedHerdStandsStillAndAClickStillEndsACreature) {
     ASSERT_NO_FATAL_FAILURE(StartHerd());
     ASSERT_NO_FATAL_FAILURE(PauseFromTray());
-    // A tick under way when the pause came may still end in a move, later on
-    // a loaded machine: the places are taken once they have held for a
-    // second, and must then hold for two more.
-    Places paused = VisiblePlaces();
-    ASSERT_TRUE(HoldsSteadily(
-        [&] {
-            const Places now = VisiblePlaces();
-            const bool same = SamePlaces(paused, now);
-            paused = now;
-            return same;
-        },
-        1000, 20000))
-        << "the herd stands still";
-    ASSERT_FALSE(paused.empty());
-    EXPECT_TRUE(HoldsSteadily([&] { return SamePlaces(paused, VisiblePlaces()); }, 2000, 10000))
-        << "every creature stands where it is, drawn as it stands";
+    const Places paused = PausedPlaces();
+    ASSERT_FALSE(paused.empty()) << "every creature stands where it is, drawn as it stands";
 
     // A creature that nothing lies over, struck at its middle.
     int struck = -1;
@@ -151,6 +158,47 @@ TEST_F(Rest, APausedHerdStandsStillAndAClickStillEndsACreature) {
     const long ms = TimeToFirstMove(others, 20000);
     std::printf("first move %ld ms after the pause ended\n", ms);
     EXPECT_GE(ms, 0) << "chosen again, the herd goes on";
+}
+
+// Runs a copy of the program with one switch and answers its exit code
+// (-1 when it did not end within the bound, which is for liveness only).
+long RunSwitch(const char* option) {
+    Program request;
+    if (!request.Start(false, option)) return -1;
+    return request.WaitExit(60000);
+}
+
+// Each switch toggles the running copy, as its menu item does: twice there
+// and back. The copy started with it ends at once with 0, leaving the one
+// copy; with no copy running it starts nothing and ends with 1.
+TEST_F(Rest, TheHideAndPauseSwitchesToggleTheRunningCopy) {
+    ASSERT_NO_FATAL_FAILURE(StartHerd());
+    const HWND main = MainWindow();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(0, RunSwitch("/hide"));
+        EXPECT_TRUE(WaitFor(NothingInSight, 10000)) << "creatures, egg and bread hidden";
+        EXPECT_TRUE(HoldsSteadily(NothingInSight, 1000, 10000)) << "they stay hidden";
+        EXPECT_EQ(0, RunSwitch("/hide"));
+        EXPECT_TRUE(WaitFor([] { return Visible(EggWindow()) && Visible(BreadWindow()); }, 10000))
+            << "back in sight";
+        EXPECT_FALSE(VisiblePlaces().empty()) << "the creatures that were out came back";
+
+        EXPECT_EQ(0, RunSwitch("-PAUSE"));
+        const Places paused = PausedPlaces();
+        EXPECT_FALSE(paused.empty()) << "the herd stands still";
+        EXPECT_EQ(0, RunSwitch("/pause"));
+        EXPECT_GE(TimeToFirstMove(paused, 20000), 0) << "the herd goes on";
+        EXPECT_EQ(main, MainWindow()) << "still the one copy";
+        EXPECT_TRUE(program.Running());
+    }
+    program.Kill();
+    KillAllCopies();
+    for (const char* option : {"/hide", "/pause"}) {
+        SCOPED_TRACE(option);
+        EXPECT_EQ(1, RunSwitch(option));
+        EXPECT_EQ(nullptr, MainWindow()) << "no copy started";
+    }
 }
 
 }  // namespace

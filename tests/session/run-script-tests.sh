@@ -6,7 +6,9 @@
 #   script waits for it and exits with 130 or 143, and nothing of its prefix
 #   is left: no process, no window on the display; a second Ctrl+C ends at
 #   once a program that does not end when asked; a second start hands over
-#   and ends with 0; a Ctrl+C while it sets up the prefix ends it too;
+#   and ends with 0; --hide and --pause toggle the running copy (the egg
+#   out of sight and back) and end with 0, and with 1 when none runs; a
+#   Ctrl+C while it sets up the prefix ends it too;
 # - without a display, the demo leaves a screenshot, an animation of a few
 #   hundred KB, a dozen frames and its log, in which, from the program's
 #   windows at capture time, a creature is seen under the demo's window at
@@ -31,6 +33,11 @@ prefix_processes() {
 # after the window texts: Scurrik, ScurrikEgg, Bread, Scurrik0 to 19).
 program_windows() {
   xwininfo -root -tree 2>/dev/null | grep -cE '"(Scurrik[0-9]*|ScurrikEgg|Bread)"' || true
+}
+
+# The map state of the egg's X window (IsViewable, IsUnMapped).
+egg_state() {
+  xwininfo -name ScurrikEgg 2>/dev/null | sed -n 's/^ *Map State: //p'
 }
 
 # ---- one case on the session's display
@@ -62,6 +69,8 @@ if [[ "${1:-}" == --on-display ]]; then
     echo "windows-after=$(program_windows)"
     left="$(prefix_processes "$prefix")"
     echo "left=$(for p in $left; do cat "/proc/$p/comm" 2>/dev/null; done | tr '\n' ' ')"
+    timeout 60 "$root/tools/run.sh" --hide >/dev/null 2>&1
+    echo "idle-hide-status=$?"
     WINEPREFIX="$prefix" timeout 20 wineserver -k >/dev/null 2>&1
     exit 0
   fi
@@ -81,6 +90,19 @@ if [[ "${1:-}" == --on-display ]]; then
   SCURRIK_RUN_PREPARED=1 timeout 120 "$root/tools/run.sh" >"$log.second" 2>&1
   echo "second-status=$?"
   sed 's/^/second: /' "$log.second"
+  # A keyboard shortcut's toggles, each passed on to the running copy, which
+  # hides the egg with the herd and shows it again; the pause leaves it.
+  for toggle in hide hide pause pause; do
+    timeout 60 "$root/tools/run.sh" --$toggle >/dev/null 2>&1
+    status=$?
+    expect=IsViewable
+    [[ "$toggle" == hide && "$(egg_state)" == IsViewable ]] && expect=IsUnMapped
+    for ((i = 0; i < 100; ++i)); do
+      [[ "$(egg_state)" == "$expect" ]] && break
+      sleep 0.1
+    done
+    echo "toggle-$toggle=$status $(egg_state)"
+  done
   if (($# == 1)); then
     kill -"$1" -- -"$run"
   else
@@ -153,6 +175,9 @@ for case in "INT" "TERM" "INT INT"; do
   check "... its windows are on the display" has "$result" 'windows-running=([1-9][0-9])'
   check "... a second start hands over and ends with 0" has "$result" '^second-status=0$'
   check "... and says so" has "$result" '^second: run: Scurrik already runs'
+  check "... --hide hides the running copy's herd and ends with 0" has "$result" '^toggle-hide=0 IsUnMapped$'
+  check "... and brings it back" has "$result" '^toggle-hide=0 IsViewable$'
+  check "... --pause is passed on too" test "$(grep -c '^toggle-pause=0 IsViewable$' "$result")" = 2
   check "... $label ends run.sh with $expected" has "$result" "^status=$expected\$"
   if [[ "$case" == "INT INT" ]]; then
     check "... and ends at once a Scurrik that does not end when asked" has "$result" \
@@ -178,6 +203,7 @@ check "... before Scurrik starts, or through its orderly shutdown" has "$result"
   '^run: run: (stopped before Scurrik started|Scurrik ended with exit code 0, )'
 check "... and leaves no window of Scurrik" has "$result" '^windows-after=0$'
 check "... nor any process of its prefix" has "$result" '^left=$'
+check "... and then --hide finds no copy to tell and ends with 1" has "$result" '^idle-hide-status=1$'
 
 # ---- without a display: the demo
 out="$scratch/demo"

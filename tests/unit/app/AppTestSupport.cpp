@@ -32,12 +32,15 @@ struct TrayState {
     int versions = 0;    // NIM_SETVERSION requests
     UINT version = 0;    // the last one's
     int tiplessChanges = 0;  // NIM_MODIFY requests without NIF_SHOWTIP under version 4
+    std::wstring tip;    // of the last request that carried one
 } tray;
 
 // The shell's copy of the request, as Shell_NotifyIcon hands it over here:
 // the record's fields in a fixed layout, then the icon's bitmap, of which
 // the header gives the size.
 constexpr size_t FlagsAt = 8;
+constexpr size_t TipAt = 16;
+constexpr size_t TipLength = 128;  // characters
 constexpr size_t VersionAt = 792;
 constexpr size_t IconWidthAt = 944;
 constexpr size_t IconHeightAt = 948;
@@ -60,6 +63,11 @@ void ReadRequest(const COPYDATASTRUCT& data) {
     if (data.dwData == NIM_MODIFY && tray.version == NOTIFYICON_VERSION_4 &&
         !(WordAt(data, FlagsAt) & NIF_SHOWTIP)) {
         ++tray.tiplessChanges;
+    }
+    if ((WordAt(data, FlagsAt) & NIF_TIP) && data.cbData >= TipAt + TipLength * sizeof(wchar_t)) {
+        wchar_t tip[TipLength + 1] = {};
+        CopyMemory(tip, static_cast<const BYTE*>(data.lpData) + TipAt, TipLength * sizeof(wchar_t));
+        tray.tip = tip;
     }
     if (!(WordAt(data, FlagsAt) & NIF_ICON) || data.cbData <= RecordSize) return;
     tray.iconWidth = static_cast<int>(WordAt(data, IconWidthAt));
@@ -177,6 +185,10 @@ UINT FakeTray::Version() const {
 
 int FakeTray::TiplessChanges() const {
     return tray.tiplessChanges;
+}
+
+std::wstring FakeTray::Tip() const {
+    return tray.tip;
 }
 
 bool FakeTray::Holds() const {

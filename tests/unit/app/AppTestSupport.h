@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 // One thing that happened, numbered in the order it happened.
@@ -44,6 +45,8 @@ public:
     // Changes of the icon made under the fourth protocol without
     // NIF_SHOWTIP, after which the shell shows no tip.
     int TiplessChanges() const;
+    // The tip of the last request that gave one.
+    std::wstring Tip() const;
     int Requests(Event::Kind kind) const;  // of this tray, since it was made
 
 private:

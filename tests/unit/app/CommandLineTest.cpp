@@ -1,5 +1,6 @@
 // The command line's switches as WinMain receives the line: the two
-// requests of the uninstaller in any case and with / or -, and everything
+// requests of the uninstaller and the two toggles of a keyboard shortcut,
+// in any case and with / or -, and everything
 // else a plain start, as every line was before there were switches.
 #include <gtest/gtest.h>
 
@@ -22,6 +23,12 @@ TEST(CommandLine, NamesTheRequestOfALine) {
         {"  /Close \r\n", StartRequest::Close},
         {"/uninstall", StartRequest::Uninstall},
         {"-UnInstall", StartRequest::Uninstall},
+        {"/hide", StartRequest::Hide},
+        {"-HIDE", StartRequest::Hide},
+        {"/pause", StartRequest::Pause},
+        {" -Pause ", StartRequest::Pause},
+        {"/hide /pause", StartRequest::Run},
+        {"/hidden", StartRequest::Run},
         {"/", StartRequest::Run},
         {"close", StartRequest::Run},
         {"/closer", StartRequest::Run},

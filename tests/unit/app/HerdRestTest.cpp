@@ -2,19 +2,23 @@
 // behind a lock message (through the query seam), from the power notices
 // the system sends, from the user's pause and hide; the workers' ticks while
 // it rests, the herd clock across a long sleep, and the end of an hour's
-// hide on the tick clock seam.
+// hide on the tick clock seam and on the wall clock seam, also after the
+// tray menu was opened and closed meanwhile.
 #include <windows.h>
 #include <commctrl.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "AppTestSupport.h"
 #include "app/DesktopChange.h"
 #include "app/HerdRest.h"
 #include "app/HideHotkey.h"
+#include "app/MainWindowIds.h"
 #include "app/RestWatch.h"
 #include "app/Shell.h"
 #include "app/Shutdown.h"
@@ -42,6 +46,12 @@ bool FakeSessionQuery(SessionState& state) {
 std::uint32_t fakeTicks = 0;
 std::uint32_t FakeTicks() {
     return fakeTicks;
+}
+
+// The tests' wall clock, in FILETIME units (100 ns).
+std::uint64_t fakeWallClock = 0;
+std::uint64_t FakeWallClock() {
+    return fakeWallClock;
 }
 
 struct Message {
@@ -128,6 +138,95 @@ void Choose(UINT id) {
     SendMessageA(MainWindow, WM_SYSCOMMAND, id, 0);
 }
 
+// Keys for the program's open menu, posted from another thread once the
+// menu shows and a few periods of its foreground timer have passed: the
+// menu's own loop takes the keyboard messages of its thread.
+struct MenuKeys {
+    DWORD thread;  // the test's, which opens the menu
+    std::vector<std::pair<UINT, WPARAM>> keys;
+    bool menuSeen = false;  // written by the thread, read after it ended
+};
+
+BOOL CALLBACK FindShownMenu(HWND window, LPARAM found) {
+    char name[16] = {};
+    GetClassNameA(window, name, sizeof name);
+    if (lstrcmpA(name, "#32768") != 0 || !IsWindowVisible(window)) return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
+DWORD WINAPI PressInMenu(void* parameter) {
+    MenuKeys& job = *static_cast<MenuKeys*>(parameter);
+    for (int look = 0; look < 1000; ++look) {
+        HWND menu = nullptr;
+        EnumThreadWindows(job.thread, FindShownMenu, reinterpret_cast<LPARAM>(&menu));
+        if (menu) {
+            job.menuSeen = true;
+            Sleep(300);
+            for (const auto& [message, key] : job.keys) PostMessageA(menu, message, key, 0);
+            return 0;
+        }
+        Sleep(10);
+    }
+    return 0;
+}
+
+// Opens the tray's menu as a click on the icon does and returns once it has
+// closed again, with the keys pressed in it.
+void UseTrayMenu(std::vector<std::pair<UINT, WPARAM>> keys) {
+    MenuKeys job;
+    job.thread = GetCurrentThreadId();
+    job.keys = std::move(keys);
+    const HANDLE presser = CreateThread(nullptr, 0, PressInMenu, &job, 0, nullptr);
+    ASSERT_NE(nullptr, presser);
+    SendMessageA(MainWindow, ShowMenuMsg, 0, 0);
+    WaitForSingleObject(presser, INFINITE);
+    CloseHandle(presser);
+    EXPECT_TRUE(job.menuSeen) << "the menu opened";
+}
+
+bool PropsInSight() {
+    return IsWindowVisible(EggWindow) && IsWindowVisible(BreadWindow);
+}
+
+// The menu keeps itself in front with a timer of the main window while it
+// is open; the hide's end is another. Opened and closed by Escape, then by a
+// choice (Pause, twice), the menu leaves the hide to end on its own once
+// the hour is over. (Before the herd's tests: their end stops the herd for
+// good, and a program that is closing opens no menu.)
+TEST(TrayMenuAndHide, TheHideEndsOnItsOwnAfterTheTrayMenuWasOpenedAndClosed) {
+    PrepareMainWindow();
+    PrepareCreatureWindows();
+    ASSERT_FALSE(Closing());
+    fakeTicks = 5000;
+    SetTickSource(FakeTicks);
+    SetWindowPos(EggWindow, nullptr, 300, 300, 16, 16, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOZORDER);
+    SetWindowPos(BreadWindow, nullptr, 600, 300, 23, 23, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOZORDER);
+    FakeTray shell(true);
+    ShowTray();
+    Choose(IDM_HIDE);
+    ASSERT_TRUE(RestReasonHolds(RestReason::Hidden));
+    ASSERT_FALSE(PropsInSight());
+
+    ASSERT_NO_FATAL_FAILURE(UseTrayMenu({{WM_KEYDOWN, VK_ESCAPE}}));
+    EXPECT_FALSE(RestReasonHolds(RestReason::Paused)) << "Escape chose nothing";
+    ASSERT_NO_FATAL_FAILURE(UseTrayMenu({{WM_CHAR, 'p'}}));  // 暂停(&P)
+    EXPECT_TRUE(RestReasonHolds(RestReason::Paused)) << "Pause was chosen";
+    ASSERT_NO_FATAL_FAILURE(UseTrayMenu({{WM_CHAR, 'p'}}));
+    EXPECT_FALSE(RestReasonHolds(RestReason::Paused)) << "Pause was chosen again";
+    EXPECT_TRUE(RestReasonHolds(RestReason::Hidden)) << "still hidden";
+
+    // The hide's own look, every HideLookPeriod, finds the hour over.
+    fakeTicks += HideSpan;
+    EXPECT_TRUE(PumpUntil(PropsInSight, 4 * HideLookPeriod)) << "the herd came back on its own";
+    EXPECT_FALSE(RestReasonHolds(RestReason::Hidden));
+    EXPECT_FALSE(HerdResting);
+    EXPECT_FALSE(Checked(IDM_HIDE));
+    if (RestReasonHolds(RestReason::Hidden)) ToggleHide();
+    RemoveTray();
+    SetTickSource(nullptr);
+}
+
 class HerdRest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -146,6 +245,7 @@ protected:
         StopCreaturesAfterLoop();
         SetSessionStateQuery(nullptr);
         SetTickSource(nullptr);
+        SetWallClockSource(nullptr);
     }
 
     // Starts the herd and waits until all of it is out and ticking.
@@ -392,6 +492,68 @@ TEST_F(HerdRest, HideForAnHourHidesEverythingUntilTheHourIsOver) {
     EXPECT_TRUE(IsWindowVisible(EggWindow));
     EXPECT_FALSE(IsWindowVisible(BreadWindow));
     EXPECT_FALSE(BreadWaitsForReturn(true)) << "shown, the dialog shows or hides the bread itself";
+    RemoveTray();
+}
+
+// FILETIME units of the wall clock.
+constexpr std::uint64_t WallMinute = 600000000;
+
+std::uint64_t WallTime(WORD hour, WORD minute) {
+    SYSTEMTIME at = {};
+    at.wYear = 2027;
+    at.wMonth = 1;
+    at.wDay = 4;
+    at.wHour = hour;
+    at.wMinute = minute;
+    FILETIME time = {};
+    SystemTimeToFileTime(&at, &time);
+    return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+// The tip's "until", in local time, of a UTC wall time.
+std::wstring TipUntil(std::uint64_t wall) {
+    const FILETIME utc = {static_cast<DWORD>(wall), static_cast<DWORD>(wall >> 32)};
+    FILETIME local = {};
+    SYSTEMTIME at = {};
+    FileTimeToLocalFileTime(&utc, &local);
+    FileTimeToSystemTime(&local, &at);
+    wchar_t tip[64] = {};
+    wsprintfW(tip, L"Scurrik：隐藏至 %02u:%02u", at.wHour, at.wMinute);
+    return tip;
+}
+
+// The tick clock stands still while the machine sleeps; the wall clock
+// goes on, and ends the hide at the time the tip gave: an hour after it
+// began, not a minute before.
+TEST_F(HerdRest, TheWallClockEndsTheHideAtTheTimeTheTipGave) {
+    fakeTicks = 5000;
+    SetTickSource(FakeTicks);
+    fakeWallClock = WallTime(10, 0);
+    SetWallClockSource(FakeWallClock);
+    FakeTray shell(true);
+    ShowTray();
+
+    Choose(IDM_HIDE);
+    ASSERT_TRUE(RestReasonHolds(RestReason::Hidden));
+    EXPECT_EQ(TipUntil(WallTime(11, 0)), shell.Tip()) << "the tip says an hour from now";
+    struct Look {
+        std::uint64_t wall;
+        bool hidden;
+    };
+    const Look looks[] = {
+        {WallTime(10, 0) + 1 * WallMinute, true},
+        {WallTime(10, 0) + 59 * WallMinute, true},
+        {WallTime(11, 0), false},
+    };
+    for (const Look& look : looks) {
+        SCOPED_TRACE(static_cast<unsigned>((look.wall - WallTime(10, 0)) / WallMinute));
+        fakeWallClock = look.wall;
+        SendMessageA(MainWindow, WM_TIMER, HideTimer, 0);
+        EXPECT_EQ(look.hidden, RestReasonHolds(RestReason::Hidden));
+        EXPECT_EQ(look.hidden, HerdResting != 0);
+    }
+    EXPECT_EQ(L"Scurrik", shell.Tip()) << "back, the tip is the name again";
+    EXPECT_FALSE(Checked(IDM_HIDE));
     RemoveTray();
 }
 
