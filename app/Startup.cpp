@@ -28,6 +28,7 @@
 #include "sim/Scurrik.h"
 #include "sim/World.h"
 #include "ui/CaptureExclusion.h"
+#include "ui/AlphaArt.h"
 #include "ui/PropWindows.h"
 #include "ui/ScaledCursors.h"
 #include "ui/ScurrikWindow.h"
@@ -173,12 +174,24 @@ bool CreateAppWindows(MutexHolder& guard) {
     if (!BreadWindow) return false;
     // Each window binds to the next unbound record on its first message,
     // which arrives during its creation: window i gets record i.
+    // Each creature window gets a blank per-pixel picture while still
+    // hidden: Wine's X11 driver makes a layered window's X window anew, on
+    // top of every other, at its first such picture; made here, it lies
+    // under the windows that open later, as its place in the z-order says,
+    // instead of over those that opened before its first hatching.
+    AlphaSurface blank;
+    const bool haveBlank = MakeAlphaSurface(blank, 1);
     for (int i = 0; i < ScurrikCount; ++i) {
         char name[16];
         CreatureClassName(i, name);
         const HWND creature = CreateLayeredPopup(name, 1, 1, false);
         if (!creature) return false;
         SetWindowPos(creature, HWND_BOTTOM, 0, 0, 1, 1, SWP_HIDEWINDOW | SWP_NOACTIVATE);
+        if (haveBlank) ShowAlphaSurface(creature, blank, nullptr, 1, 1);
+    }
+    if (haveBlank) {
+        DeleteDC(blank.dc);
+        DeleteObject(blank.section);
     }
     // Before any of them shows: not one frame of the herd in a capture. A
     // system that refuses it turns the choice off, so that the box shows it

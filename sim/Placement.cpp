@@ -104,6 +104,24 @@ bool MustRestack(const Scurrik& creature, int index, HWND insertAfter) {
     return insertAfter == HWND_TOPMOST && creature.lastProbe == ProbeResult::Covered;
 }
 
+// Wine's server moves a window up the z-order by itself, with no message to
+// it: when the window's thread handles an exposure or a pointer crossing
+// from the X server for a part that another window covers in the z-order,
+// the window goes just above that window (its z-order is made to agree with
+// what X shows; seen after a show, and still after the settling). A
+// creature placed at the bottom then has that window right below it: the
+// first window below is another program's, shown, over the creature.
+bool RaisedOverAWindow(HWND window, const RECT& placed) {
+    const HWND below = GetWindow(window, GW_HWNDNEXT);
+    if (!below || !IsWindowVisible(below)) return false;
+    DWORD process = 0;
+    GetWindowThreadProcessId(below, &process);
+    if (process == GetCurrentProcessId()) return false;
+    RECT over = {};
+    RECT both = {};
+    return GetWindowRect(below, &over) && IntersectRect(&both, &over, &placed);
+}
+
 }  // namespace
 
 Relaxed<std::uint32_t> RestackCalls(0);
@@ -203,7 +221,8 @@ void Scurrik::PlaceWindow() {
     const bool shownAgain = index >= 0 && index < ScurrikCount &&
                             (settleNext[index].Exchange(0) != 0 || restackDue[index] != 0) &&
                             !ZOrderIsDrawn();
-    if (index >= 0 && index < ScurrikCount && MustRestack(*this, index, insertAfter)) {
+    const bool raised = insertAfter == HWND_BOTTOM && !ZOrderIsDrawn() && RaisedOverAWindow(own, placed);
+    if (index >= 0 && index < ScurrikCount && (MustRestack(*this, index, insertAfter) || raised)) {
         Restack(index, own, insertAfter);
     }
     ShowCreature(*this, true);
