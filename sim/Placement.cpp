@@ -110,16 +110,24 @@ bool MustRestack(const Scurrik& creature, int index, HWND insertAfter) {
 // the window goes just above that window (its z-order is made to agree with
 // what X shows; seen after a show, and still after the settling). A
 // creature placed at the bottom then has that window right below it: the
-// first window below is another program's, shown, over the creature.
+// first shown windows below are this program's (the egg, or another
+// creature, raised the same way) and then another program's window over the
+// creature. A few of them are looked at, not the whole z-order below.
+constexpr int ShownLooksBelow = 3;
 bool RaisedOverAWindow(HWND window, const RECT& placed) {
-    const HWND below = GetWindow(window, GW_HWNDNEXT);
-    if (!below || !IsWindowVisible(below)) return false;
-    DWORD process = 0;
-    GetWindowThreadProcessId(below, &process);
-    if (process == GetCurrentProcessId()) return false;
-    RECT over = {};
-    RECT both = {};
-    return GetWindowRect(below, &over) && IntersectRect(&both, &over, &placed);
+    int shown = 0;
+    for (HWND below = GetWindow(window, GW_HWNDNEXT); below && shown < ShownLooksBelow;
+         below = GetWindow(below, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(below)) continue;
+        ++shown;
+        DWORD process = 0;
+        GetWindowThreadProcessId(below, &process);
+        if (process == GetCurrentProcessId()) continue;
+        RECT over = {};
+        RECT both = {};
+        return GetWindowRect(below, &over) && IntersectRect(&both, &over, &placed);
+    }
+    return false;
 }
 
 }  // namespace
