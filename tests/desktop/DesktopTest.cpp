@@ -92,6 +92,11 @@ HWND CreateUnmanagedWindow(const RECT& area) {
     return window;
 }
 
+std::string Text(const RECT& r) {
+    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ")-(" + std::to_string(r.right) + ", " +
+           std::to_string(r.bottom) + ")";
+}
+
 bool Overlaps(const RECT& a, const RECT& b) {
     RECT both = {};
     return IntersectRect(&both, &a, &b) != FALSE;
@@ -373,8 +378,10 @@ TEST_F(ManagedDesktop, ANativeWindowOverTheHerdAndTheBreadShowsOnlyItsOwnPixels)
                                                            (middle.top + middle.bottom) / 2 - height / 2));
     const RECT inside = OpenNativeCover({left, top, left + width, top + height});
     ASSERT_FALSE(IsRectEmpty(&inside)) << "the native window did not show";
-    ASSERT_TRUE(Overlaps(inside, bread)) << "the native window is not over the bread";
-    ASSERT_TRUE(Overlaps(inside, egg)) << "the native window is not over the egg";
+    ASSERT_TRUE(Overlaps(inside, bread)) << "the native window " << Text(inside) << " is not over the bread "
+                                         << Text(bread) << " (now " << Text(WindowRect(BreadWindow())) << ")";
+    ASSERT_TRUE(Overlaps(inside, egg)) << "the native window " << Text(inside) << " is not over the egg "
+                                       << Text(egg);
     // The program learns of the window only from the companion's line: until
     // then it draws the herd and the props over it, as on a user's desktop
     // for that moment. Its sign of having learned is the egg's part under
