@@ -200,15 +200,20 @@ void Scurrik::Hatch() {
     SetClassLongPtrA(window, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(cursor));
 
     // The picture at the egg first, then the window is shown with it, under
-    // the windows. Where the z-order is not what is drawn, the first picture
-    // is already cut to what the windows over the egg leave of it: whole, it
-    // would show over them for a moment, and Wine, handling the exposure of
-    // the parts drawn over a window, would raise the creature above it.
+    // the windows. Where the display draws windows out of the z-order, the
+    // first picture is already cut to what covers the egg (a window over
+    // it, a native one under Wine): the one left from the last life, or
+    // none, would show the newborn whole over that window until its next
+    // step, and Wine, handling the exposure of the parts drawn over a
+    // window, would raise the creature above it.
     state.Exchange(ScurrikState::Walking);
-    EnterCriticalSection(&WindowLock);
-    const RECT placed = {x, y, x + size, y + size};
-    ShowOnlyUncovered(static_cast<int>(this - ScurrikTable), window, placed, true);
-    LeaveCriticalSection(&WindowLock);
+    if (!ZOrderIsDrawn()) {
+        const int index = static_cast<int>(this - ScurrikTable);
+        const RECT placed = {x, y, x + size, y + size};
+        EnterCriticalSection(&WindowLock);
+        ShowOnlyUncovered(index, window, placed, InsertAfter() != HWND_TOPMOST);
+        LeaveCriticalSection(&WindowLock);
+    }
     ShowCreature(*this, true);
     AskToShowInPlace(*this);
 }

@@ -92,6 +92,11 @@ HWND CreateUnmanagedWindow(const RECT& area) {
     return window;
 }
 
+std::string Text(const RECT& r) {
+    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ")-(" + std::to_string(r.right) + ", " +
+           std::to_string(r.bottom) + ")";
+}
+
 bool Overlaps(const RECT& a, const RECT& b) {
     RECT both = {};
     return IntersectRect(&both, &a, &b) != FALSE;
@@ -245,9 +250,10 @@ TEST_F(ManagedDesktop, CreaturesAndPropsStayFramelessUnlistedAndUnderOurWindow) 
         const auto shown = std::find_if_not(under.begin(), under.end(), white);
         if (shown != under.end()) {
             const long at = shown - under.begin();
-            SaveScreenshot("desktop-openbox-cover.png");
-            FAIL() << "a window of the program shows through ours at (" << area.left + at % (area.right - area.left)
-                   << ", " << area.top + at / (area.right - area.left) << ") at look " << look;
+            const POINT point = {area.left + at % (area.right - area.left), area.top + at / (area.right - area.left)};
+            SaveScreenshot("desktop-openbox-cover-fault.png");
+            FAIL() << "a window of the program shows through ours at (" << point.x << ", " << point.y
+                   << ") at look " << look << ", where " << OursAt(point) << " is now";
         }
         Pause(400);
     }
@@ -372,10 +378,30 @@ TEST_F(ManagedDesktop, ANativeWindowOverTheHerdAndTheBreadShowsOnlyItsOwnPixels)
                                                            (middle.top + middle.bottom) / 2 - height / 2));
     const RECT inside = OpenNativeCover({left, top, left + width, top + height});
     ASSERT_FALSE(IsRectEmpty(&inside)) << "the native window did not show";
-    ASSERT_TRUE(Overlaps(inside, bread)) << "the native window is not over the bread";
-    ASSERT_TRUE(Overlaps(inside, egg)) << "the native window is not over the egg";
-    // The cut of a creature at rest follows within its look (a fifth of a
-    // second); moving ones at their next step.
+    ASSERT_TRUE(Overlaps(inside, bread)) << "the native window " << Text(inside) << " is not over the bread "
+                                         << Text(bread) << " (now " << Text(WindowRect(BreadWindow())) << ")";
+    ASSERT_TRUE(Overlaps(inside, egg)) << "the native window " << Text(inside) << " is not over the egg "
+                                       << Text(egg);
+    // The program learns of the window only from the companion's line: until
+    // then it draws the herd and the props over it, as on a user's desktop
+    // for that moment. Its sign of having learned is the egg's part under
+    // the window, cut on the main thread: once that shows the window's
+    // white, the list is the program's. The cut of a creature at rest
+    // follows within its look (a fifth of a second); moving ones at their
+    // next step.
+    RECT eggUnder = {};
+    IntersectRect(&eggUnder, &egg, &inside);
+    const DWORD framed = GetTickCount();
+    EXPECT_TRUE(WaitFor(
+        [eggUnder] {
+            const std::vector<long> pixels = x11::Pixels(eggUnder);
+            return !pixels.empty() &&
+                   std::all_of(pixels.begin(), pixels.end(), [](long colour) { return colour == 0xFFFFFF; });
+        },
+        10000))
+        << "the egg was not cut under the native window";
+    std::printf("the egg cut under the native window %lu ms after its frame was seen\n",
+                static_cast<unsigned long>(GetTickCount() - framed));
     Pause(1000);
 
     const auto white = [](long colour) { return colour == 0xFFFFFF; };

@@ -2,9 +2,14 @@
 // eating, rest under cover, flights and the end of a life, driven by the fake
 // clock and a seeded generator against real windows.
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 #include "SimWorld.h"
+#include "platform/NativeWindows.h"
+#include "sim/CoverClip.h"
+#include "ui/CreaturePicture.h"
 
 namespace {
 
@@ -125,6 +130,62 @@ TEST_F(LifeCycle, HatchesAtTheEggWithItsDrawsInOrder) {
         // Shown at the bottom of the z-order, under the egg it hatched from.
         EXPECT_EQ(egg->handle(), WindowFromPoint(POINT{EggX + 8, EggY + 8}));
     }
+}
+
+// The cut in force when the first picture is handed to the system, seen
+// before the call goes on to the one that was in place: how many pixels of
+// a whole (opaque) picture of that size it leaves. (The test program has no
+// artwork, so the picture itself would be empty.)
+LayeredUpdate passedOn = nullptr;
+int shownPixels = -1;
+
+BOOL WINAPI CountShownPixels(HWND window, HDC screen, POINT* at, SIZE* size, HDC source, POINT* origin,
+                             COLORREF key, BLENDFUNCTION* blend, DWORD flags) {
+    if (shownPixels < 0 && size && size->cx > 0 && size->cy > 0) {
+        std::vector<std::uint32_t> picture(static_cast<std::size_t>(size->cx) * static_cast<std::size_t>(size->cy),
+                                           0xFF000000u);
+        CutCovered(0, picture.data(), size->cx, size->cx, size->cy);
+        shownPixels = 0;
+        for (const std::uint32_t pixel : picture) shownPixels += (pixel >> 24) != 0 ? 1 : 0;
+    }
+    return passedOn(window, screen, at, size, source, origin, key, blend, flags);
+}
+
+// Where the display draws windows out of the z-order (here, under Wine),
+// a newborn's first picture is already cut to a window that lies over the
+// egg (a native one of the Linux desktop, as the companion reports it):
+// shown before its cut, it would lie whole over that window until its next
+// step. With nothing over the egg it shows.
+TEST_F(LifeCycle, ANewbornsFirstPictureIsCutToTheWindowOverTheEgg) {
+    struct {
+        const char* name;
+        const char* native;  // the companion's line
+        bool shows;
+    } const cases[] = {
+        {"a native window over the egg", "1 90 590 40 40", false},
+        {"nothing over the egg", "0", true},
+    };
+    passedOn = CurrentLayeredUpdate();
+    SetLayeredUpdate(CountShownPixels);
+    for (const auto& hc : cases) {
+        SCOPED_TRACE(hc.name);
+        ASSERT_TRUE(TakeNativeWindowsLine(hc.native, static_cast<int>(std::strlen(hc.native))));
+        Scurrik& c = ScurrikTable[0];
+        ResetRecord(c);
+        creatures[0]->Hide();
+        shownPixels = -1;
+        SeedRandom(SeedWhere(6, AnyDraws));
+        c.Tick();
+        ASSERT_EQ(ScurrikState::Walking, c.state.Load());
+        ASSERT_LE(0, shownPixels) << "no picture was handed over";
+        if (hc.shows) {
+            EXPECT_LT(0, shownPixels);
+        } else {
+            EXPECT_EQ(0, shownPixels);
+        }
+    }
+    SetLayeredUpdate(passedOn);
+    TakeNativeWindowsLine("0", 1);
 }
 
 TEST_F(LifeCycle, UnbornHatchesOnOneTickInSixteen) {
