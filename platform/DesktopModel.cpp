@@ -77,11 +77,14 @@ void Unpack(const Packed& packed, DesktopLayout& layout) {
     std::memcpy(layout.monitors, w + HeaderWords, sizeof(DesktopMonitor) * static_cast<unsigned>(layout.count));
 }
 
-// Set by tests while no reader runs, read by every reader.
+// Set by tests while no reader or writer runs, read by every reader and
+// by the writer.
 std::atomic<DesktopCopyHook> copyHook{nullptr};
+std::atomic<DesktopWriteHook> writeHook{nullptr};
 
 bool TryRead(DesktopLayout& layout) {
     const Slot& slot = slots[latest.load(std::memory_order_acquire) % Slots];
+    if (const DesktopCopyHook hook = copyHook.load(std::memory_order_relaxed)) hook(DesktopReadMoment::SlotChosen);
     const std::uint32_t before = slot.sequence.load(std::memory_order_acquire);
     if (before & 1u) return false;
     Packed packed;
@@ -90,7 +93,7 @@ bool TryRead(DesktopLayout& layout) {
     packed.used = HeaderWords + static_cast<int>(count) * MonitorWords;
     packed.words[0] = count;
     for (int i = 1; i < HeaderWords; ++i) packed.words[i] = slot.words[i].load(std::memory_order_relaxed);
-    if (const DesktopCopyHook hook = copyHook.load(std::memory_order_relaxed)) hook();
+    if (const DesktopCopyHook hook = copyHook.load(std::memory_order_relaxed)) hook(DesktopReadMoment::HeadCopied);
     for (int i = HeaderWords; i < packed.used; ++i) packed.words[i] = slot.words[i].load(std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_acquire);
     if (slot.sequence.load(std::memory_order_relaxed) != before) return false;
@@ -190,6 +193,10 @@ void SetDesktopCopyHook(DesktopCopyHook hook) {
     copyHook.store(hook, std::memory_order_relaxed);
 }
 
+void SetDesktopWriteHook(DesktopWriteHook hook) {
+    writeHook.store(hook, std::memory_order_relaxed);
+}
+
 void SetDesktopSource(DesktopSource replacement) {
     source.store(replacement, std::memory_order_relaxed);
 }
@@ -232,7 +239,9 @@ void PublishDesktop(const DesktopLayout& layout) {
     const std::uint32_t sequence = slot.sequence.load(std::memory_order_relaxed);
     slot.sequence.store(sequence + 1, std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_release);
-    for (int i = 0; i < packed.used; ++i) slot.words[i].store(packed.words[i], std::memory_order_relaxed);
+    for (int i = 0; i < HeaderWords; ++i) slot.words[i].store(packed.words[i], std::memory_order_relaxed);
+    if (const DesktopWriteHook hook = writeHook.load(std::memory_order_relaxed)) hook();
+    for (int i = HeaderWords; i < packed.used; ++i) slot.words[i].store(packed.words[i], std::memory_order_relaxed);
     slot.sequence.store(sequence + 2, std::memory_order_release);
     latest.store(index, std::memory_order_release);
     published.store(1, std::memory_order_release);

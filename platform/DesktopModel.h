@@ -47,12 +47,18 @@ void MeasureDesktop(DesktopLayout& layout);
 using DesktopSource = void (*)(DesktopLayout&);
 void SetDesktopSource(DesktopSource source);
 
-// Called by every reader in the middle of its copy of a published layout,
-// after the layout's head and before its monitors; null (the default) calls
-// nothing. For tests only: a publication that lands inside a copy cannot be
-// timed from outside.
-using DesktopCopyHook = void (*)();
+// Called by every reader at two moments of its read of a published layout:
+// once it has chosen the slot it reads, before it looks at the slot's count,
+// and in the middle of its copy, after the layout's head and before its
+// monitors. The writer's hook is called in the middle of its filling of a
+// slot, after the head and before the monitors, while the slot's count says
+// that it is being written. Null (the default) calls nothing. For tests
+// only: a publication that lands inside a read cannot be timed from outside.
+enum class DesktopReadMoment { SlotChosen, HeadCopied };
+using DesktopCopyHook = void (*)(DesktopReadMoment moment);
 void SetDesktopCopyHook(DesktopCopyHook hook);
+using DesktopWriteHook = void (*)();
+void SetDesktopWriteHook(DesktopWriteHook hook);
 
 // Makes the layout the one that every reader sees from now on. The main
 // thread, on a change of the desktop; tests, with layouts no test display

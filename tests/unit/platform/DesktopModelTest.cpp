@@ -154,8 +154,8 @@ TEST_F(DesktopModel, ReadersWhileItIsPublishedGetOneLayoutOrTheOther) {
 const DesktopLayout* landing = nullptr;
 int landings = 0;
 
-void PublishInTheMiddleOfTheCopy() {
-    if (!landing) return;
+void PublishInTheMiddleOfTheCopy(DesktopReadMoment moment) {
+    if (!landing || moment != DesktopReadMoment::HeadCopied) return;
     const DesktopLayout& layout = *landing;
     landing = nullptr;
     ++landings;
@@ -177,6 +177,59 @@ TEST_F(DesktopModel, AReaderWhoseSlotIsRewrittenWhileItCopiesAnswersTheNewLayout
     SetDesktopCopyHook(nullptr);
     ASSERT_EQ(1, landings) << "the publication landed inside the copy";
     EXPECT_TRUE(SameDesktop(copy, b)) << "the copy is the layout published during it, whole";
+    EXPECT_EQ(-640, copy.virtualScreen.left);
+    EXPECT_EQ(3, copy.monitors[0].factor);
+}
+
+// A reader that comes to its slot while the writer is filling it again
+// (the writer has published Slots - 1 layouts since the reader chose it, and
+// is halfway through the next: the head new, the monitors still old) does
+// not take the half-written slot, though its count does not change while it
+// copies: it reads again, from the slot of the latest whole layout. The
+// writer is another thread, held in the middle of its fill until the reader
+// is done.
+struct HalfWritten {
+    const DesktopLayout* layout = nullptr;
+    HANDLE midWrite = nullptr;    // set by the writer, halfway through its fill
+    HANDLE readerDone = nullptr;  // set by the test once the reader has answered
+    std::atomic<bool> armed{false};
+    std::thread writer;
+} halfWritten;
+
+void HoldTheWriterHalfway() {
+    SetEvent(halfWritten.midWrite);
+    WaitForSingleObject(halfWritten.readerDone, 10000);
+}
+
+void StartAWriteOverTheChosenSlot(DesktopReadMoment moment) {
+    if (moment != DesktopReadMoment::SlotChosen || !halfWritten.armed.exchange(false)) return;
+    halfWritten.writer = std::thread([] {
+        for (int i = 0; i < 3; ++i) PublishDesktop(*halfWritten.layout);
+        SetDesktopWriteHook(HoldTheWriterHalfway);
+        PublishDesktop(*halfWritten.layout);
+    });
+    WaitForSingleObject(halfWritten.midWrite, 10000);
+}
+
+TEST_F(DesktopModel, AReaderThatFindsItsSlotHalfWrittenReadsTheLatestWholeLayout) {
+    const DesktopLayout a = Layout({{Primary, 1}, {{1024, 0, 2048, 768}, 2}});
+    const DesktopLayout b = Layout({{{-640, -480, 0, 0}, 3, 40}, {{0, 0, 640, 480}, 1, 20}});
+    PublishDesktop(a);
+    halfWritten.layout = &b;
+    halfWritten.midWrite = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    halfWritten.readerDone = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    halfWritten.armed = true;
+    SetDesktopCopyHook(StartAWriteOverTheChosenSlot);
+    DesktopLayout copy = {};
+    ReadDesktop(copy);
+    SetDesktopCopyHook(nullptr);
+    SetEvent(halfWritten.readerDone);
+    ASSERT_TRUE(halfWritten.writer.joinable()) << "no write started over the reader's slot";
+    halfWritten.writer.join();
+    SetDesktopWriteHook(nullptr);
+    CloseHandle(halfWritten.midWrite);
+    CloseHandle(halfWritten.readerDone);
+    EXPECT_TRUE(SameDesktop(copy, b)) << "the copy is the latest whole layout, not the half-written one";
     EXPECT_EQ(-640, copy.virtualScreen.left);
     EXPECT_EQ(3, copy.monitors[0].factor);
 }
