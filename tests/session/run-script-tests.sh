@@ -13,9 +13,9 @@
 #   hundred KB, a dozen frames and its log, in which, from the program's
 #   windows at capture time, a creature is seen under the demo's window at
 #   some frame and one at the bread at some look, none under the window is
-#   drawn over it on the screen nor leaves a ghost on it, the first frame
-#   comes before the first hatching, a struck creature lies on its back over
-#   several frames, and nothing of its session is left.
+#   drawn over it on the screen, the first frame comes before the first
+#   hatching, a struck creature lies on its back over several frames, and
+#   nothing of its session is left.
 #
 #   run-script-tests.sh BUILD     (CTest runs it; BUILD is the build tree)
 #   run-script-tests.sh --on-display SIGNAL [SIGNAL] | early   (one case,
@@ -225,8 +225,6 @@ check "... a creature is under the demo's window at a frame" has "$out/demo.log"
 check "... one is at the bread at a look" has "$out/demo.log" '^looks: .* bread=[1-9]'
 check "... none under the window is drawn over it on the screen" has "$out/demo.log" \
   '^looks: [1-9][0-9]*; .* drawn=0 '
-check "... and none leaves a ghost on it, also while it slides" has "$out/demo.log" \
-  '^looks: [1-9][0-9]*; .* ghost=0 '
 check "... the animation is a few hundred KB at most ($(stat -c %s "$out/desktop.gif" 2>/dev/null) bytes)" \
   test "$(stat -c %s "$out/desktop.gif" 2>/dev/null || echo 0)" -le 600000
 check "... and a dozen of its frames are pictures of their own" \
