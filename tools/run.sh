@@ -264,8 +264,8 @@ timeout 60 wine regedit /S "$(winepath -w "$reg")" >/dev/null 2>&1 </dev/null ||
 xsetroot -display "$DISPLAY" -solid '#3a6ea5' || true
 # About six frames a second, each with the time of its capture, from before
 # the program starts until the demo ends, so that the animation begins
-# before the first hatching; the frames before the egg showed are dropped
-# below, all but the last.
+# before the first hatching; the frames taken before the egg showed are
+# dropped below, all but the last.
 : >"$out/session/frames"
 (
   n=0
@@ -281,12 +281,29 @@ xsetroot -display "$DISPLAY" -solid '#3a6ea5' || true
   done
 ) &
 capture=$!
-# The demo first, which waits for the program's egg and looks from the
-# moment it shows. At normal priority: the demo is short, and the idle class
-# would leave the creatures standing on a busy machine.
+# Each start waits for the one before it, however slow the machine: the
+# program starts only once a frame has been taken and the demo has looked
+# for the egg and found none, so that the first frame kept below is surely
+# taken before the egg showed.
+wait_for() {
+  local i
+  for ((i = 0; i < 600; ++i)); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+wait_for test -s "$out/session/frames" || true
+# The demo, which waits for the program's egg and looks from the moment it
+# shows. At normal priority: the demo is short, and the idle class would
+# leave the creatures standing on a busy machine.
 wine "$build/bin/ScurrikDemo.exe" "$(winepath -w "$out/session/demo.log")" "$seconds" \
   >/dev/null 2>&1 </dev/null &
 demo=$!
+demo_looking() {
+  grep -q ' event looking for the egg' "$out/session/demo.log" 2>/dev/null || ! kill -0 "$demo" 2>/dev/null
+}
+wait_for demo_looking || true
 wine "$exe" >/dev/null 2>&1 </dev/null &
 if ! wine "$remote" wait 30 >/dev/null 2>&1 </dev/null; then
   echo "run: Scurrik did not start" >&2
@@ -310,9 +327,10 @@ wait "$capture" || true
 say "closing Scurrik as its tray menu's Close does"
 wine "$remote" close >/dev/null 2>&1 </dev/null || true
 
-# The frames from the last one begun before the egg showed.
-shown_at=$(tr -d '\r' <"$out/session/demo.log" | awk '$2 == "event" && $3 == "egg" { print $1; exit }')
-awk -v at="${shown_at:-0}" '{ line[NR] = $0; if ($2 < at) first = NR }
+# The frames from the last one taken before the egg showed: its capture
+# ended before the demo's last look that found the egg hidden.
+hidden_at=$(tr -d '\r' <"$out/session/demo.log" | awk '$2 == "hidden" { print $1; exit }')
+awk -v at="${hidden_at:-0}" '{ line[NR] = $0; if ($3 < at) first = NR }
   END { for (i = (first ? first : 1); i <= NR; i++) print line[i] }' "$out/session/frames" \
   >"$out/session/frames.kept"
 mv "$out/session/frames.kept" "$out/session/frames"
@@ -340,11 +358,11 @@ awk -v frames="$out/session/frames" -v pointers="$out/session/pointers" 'BEGIN {
     next
   }
   $2 == "event" {
-    if ($3 == "egg" && egg == "") egg = $1
     et[m] = $1; ev[m] = substr($0, index($0, " event ") + 7); m++; next
   }
   $2 == "pointer" { pt[q] = $1; px[q] = $3; py[q] = $4; pc[q] = ($5 == "click"); q++; next }
   $2 == "back" { back = $1; next }
+  $2 == "hidden" && hidden == "" { hidden = $1; next }
   END {
     dying = 0
     while ((getline f < frames) > 0) {
@@ -356,7 +374,7 @@ awk -v frames="$out/session/frames" -v pointers="$out/session/pointers" 'BEGIN {
       name = p[1]; sub(/.*\//, "", name)
       # The second and a half on its back: from half a second before the note.
       if (back != "" && mid >= back - 500 && mid <= back + 1000) dying++
-      if (egg != "" && p[3] < egg) seen = "the egg has not shown yet"
+      if (hidden != "" && p[3] < hidden) seen = "the egg has not shown yet"
       else seen = (best < 0 ? "nothing seen" : line[best])
       printf "%s at %.1fs: %s\n", name, (mid - first) / 1000, seen
       x = "-"; y = "-"; click = 0

@@ -16,6 +16,7 @@
 //   T event WHAT ...
 //   T pointer X Y [click]
 //   T scene LEFT TOP RIGHT BOTTOM
+//   T hidden
 //   T back LEFT TOP RIGHT BOTTOM
 // visible: creatures shown; under: below the demo window in the z-order with
 // their centre inside it; bread: touching the bread; above: topmost (flying
@@ -28,12 +29,15 @@
 // the scene, the part of the screen where the demo plays (the egg, the
 // bread, the window at its home), noted once the window is open, and again
 // at the end with the way of the struck creature on its back that the
-// pictures show; the run's pictures are cut to the last one. "back" is that
-// creature lying on its back, noted once it has lain still for half a second
-// after its panic run, not under the window, and the nearest the scene so
-// far or the first near it (the last note holds). "pointer" is where the
-// demo put the mouse pointer, and whether it clicked there. Exits with 0, or
-// 1 when no copy of Scurrik shows its egg within 30 s.
+// pictures show; the run's pictures are cut to the last one. "hidden" is the
+// time of the last look before the egg showed, which found nothing of the
+// program on the screen yet; it is noted just before the egg's event (when
+// the demo found the egg hidden at all). "back" is that creature lying on
+// its back, noted once it has lain still for half a second after its panic
+// run, not under the window, and the nearest the scene so far or the first
+// near it (the last note holds). "pointer" is where the demo put the mouse
+// pointer, and whether it clicked there. Exits with 0, or 1 when no copy of
+// Scurrik shows its egg within 30 s.
 #include <windows.h>
 
 #include <cstdio>
@@ -733,12 +737,24 @@ int main(int argc, char** argv) {
     if (fopen_s(&demo.log, argv[1], "w") != 0 || !demo.log) return 2;
     demo.seconds = static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10));
     // The program may still be starting: its egg shows when its windows are
-    // made and placed, just before the first creatures start.
+    // made and placed, just before the first creatures start. Each look's
+    // time is taken before it, so that a look that finds the egg hidden
+    // proves that nothing of the program was on the screen at that time
+    // (its windows' styles change before their X windows map). The first
+    // such look is announced, for whoever starts the program after it.
     const DWORD waitStart = GetTickCount();
-    while (!(demo.egg && IsWindowVisible(demo.egg))) {
+    long long hiddenAt = -1;
+    for (;;) {
+        const long long lookAt = UnixMs();
+        demo.egg = FindWindowA("ScurrikEgg", nullptr);
+        if (demo.egg && IsWindowVisible(demo.egg)) break;
+        if (hiddenAt < 0) Note("looking for the egg");
+        hiddenAt = lookAt;
         if (GetTickCount() - waitStart >= 30000) return 1;
         Sleep(10);
-        demo.egg = FindWindowA("ScurrikEgg", nullptr);
+    }
+    if (hiddenAt >= 0) {
+        std::fprintf(demo.log, "%lld hidden\n", hiddenAt);
     }
     Note("egg shown");
     demo.bread = FindWindowA("Bread", nullptr);
