@@ -106,19 +106,9 @@ void DrawAlphaArt(std::uint32_t* picture, int stride, int width, int height, con
 }
 
 bool MakeAlphaSurface(AlphaSurface& surface, int side) {
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = side;
-    info.bmiHeader.biHeight = -side;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    const HBITMAP section = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!section || !bits) {
-        if (section) DeleteObject(section);
-        return false;
-    }
+    std::uint32_t* pixels = nullptr;
+    const HBITMAP section = MakeTopDownSection(side, &pixels);
+    if (!section) return false;
     const HDC dc = CreateCompatibleDC(nullptr);
     if (!dc) {
         DeleteObject(section);
@@ -127,7 +117,7 @@ bool MakeAlphaSurface(AlphaSurface& surface, int side) {
     SelectObject(dc, section);
     surface.section = section;
     surface.dc = dc;
-    surface.pixels = static_cast<std::uint32_t*>(bits);
+    surface.pixels = pixels;
     surface.side = side;
     return true;
 }

@@ -31,21 +31,6 @@ HDC ArtDc() {
     return dc;
 }
 
-// A top-down 32-bit section of side x side pixels, and its pixels.
-HBITMAP MakeSection(int side, std::uint32_t** pixels) {
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = side;
-    info.bmiHeader.biHeight = -side;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    const HBITMAP section = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    *pixels = static_cast<std::uint32_t*>(bits);
-    return section && bits ? section : nullptr;
-}
-
 // A top-down 8-bit section of side x side pixels with the colours given
 // (0xRRGGBB), and its pixels; rows of 32N pixels need no padding.
 HBITMAP MakeIndexedSection(int side, const std::uint32_t* colours, int count, std::uint8_t** pixels) {
@@ -110,7 +95,7 @@ constexpr std::uint32_t KeyPixel = (static_cast<std::uint32_t>(GetRValue(Transpa
 // shows it, then every pixel copied into an N x N block.
 HBITMAP MakeScaled(HICON icon, int factor) {
     std::uint32_t* source = nullptr;
-    const HBITMAP sourceSection = MakeSection(ArtSize, &source);
+    const HBITMAP sourceSection = MakeTopDownSection(ArtSize, &source);
     if (!sourceSection) return nullptr;
     const HDC dc = ArtDc();
     const HGDIOBJ before = SelectObject(dc, sourceSection);
@@ -129,7 +114,7 @@ HBITMAP MakeScaled(HICON icon, int factor) {
         if (scaledSection) Enlarge<std::uint8_t, std::uint8_t>(indexes, scaled, factor, 0xFF);
     } else {
         std::uint32_t* scaled = nullptr;
-        scaledSection = MakeSection(side, &scaled);
+        scaledSection = MakeTopDownSection(side, &scaled);
         if (scaledSection) Enlarge<std::uint32_t, std::uint32_t>(source, scaled, factor, 0x00FFFFFFu);
     }
     SelectObject(dc, before);
@@ -161,6 +146,23 @@ void FillKey(HDC dc, int width, int height) {
 }
 
 }  // namespace
+
+HBITMAP MakeTopDownSection(int side, std::uint32_t** pixels) {
+    *pixels = nullptr;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = side;
+    info.bmiHeader.biHeight = -side;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    const HBITMAP section = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (section && !bits) DeleteObject(section);
+    if (!section || !bits) return nullptr;
+    *pixels = static_cast<std::uint32_t*>(bits);
+    return section;
+}
 
 HICON LoadArt(HINSTANCE module, WORD id) {
     return static_cast<HICON>(

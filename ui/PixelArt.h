@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
 // The side of every icon of the pixel art, in its own pixels.
 constexpr int ArtSize = 32;
 
@@ -24,3 +26,8 @@ void PaintArt(HDC dc, int width, int height, HICON icon, int dx, int dy, int fac
 
 // The client area of a window, painted as above.
 void PaintWindowArt(HWND window, HDC dc, HICON icon, int dx, int dy, int factor);
+
+// A top-down 32-bit DIB section of side x side pixels, and its pixels; null
+// (and no pixels) when the system could not make it. Any thread: the
+// section is the caller's.
+HBITMAP MakeTopDownSection(int side, std::uint32_t** pixels);

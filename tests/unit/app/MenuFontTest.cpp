@@ -17,6 +17,7 @@
 #include "app/Shell.h"
 #include "app/Tray.h"
 #include "res/resource.h"
+#include "unit/MissingGlyphs.h"
 
 namespace {
 
@@ -35,25 +36,6 @@ std::wstring Shown(const wchar_t* text) {
         shown += *c;
     }
     return shown;
-}
-
-// The characters of `text` that the font has no glyph of its own for.
-std::wstring Missing(HFONT font, const std::wstring& text) {
-    const HDC dc = CreateCompatibleDC(nullptr);
-    const HGDIOBJ old = SelectObject(dc, font);
-    std::vector<WORD> glyphs(text.size() + 1);
-    std::wstring missing;
-    if (GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()), glyphs.data(),
-                         GGI_MARK_NONEXISTING_GLYPHS) == GDI_ERROR) {
-        missing = text;
-    } else {
-        for (size_t i = 0; i < text.size(); ++i) {
-            if (glyphs[i] == 0xFFFF) missing += text[i];
-        }
-    }
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    return missing;
 }
 
 HFONT MakeSystemMenuFont() {

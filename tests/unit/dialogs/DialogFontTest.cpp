@@ -15,6 +15,7 @@
 #include "DialogTestSupport.h"
 #include "settings/AboutDialog.h"
 #include "settings/SettingsDialog.h"
+#include "unit/MissingGlyphs.h"
 
 namespace {
 
@@ -60,25 +61,6 @@ std::string Printable(const std::wstring& text) {
     char bytes[512] = {};
     WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, bytes, sizeof bytes, nullptr, nullptr);
     return bytes;
-}
-
-// The characters of `text` that the font has no glyph of its own for.
-std::wstring Missing(HFONT font, const std::wstring& text) {
-    const HDC dc = CreateCompatibleDC(nullptr);
-    const HGDIOBJ old = SelectObject(dc, font ? font : GetStockObject(SYSTEM_FONT));
-    std::vector<WORD> glyphs(text.size() + 1);
-    std::wstring missing;
-    if (GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()), glyphs.data(),
-                         GGI_MARK_NONEXISTING_GLYPHS) == GDI_ERROR) {
-        missing = text;
-    } else {
-        for (size_t i = 0; i < text.size(); ++i) {
-            if (glyphs[i] == 0xFFFF) missing += text[i];
-        }
-    }
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    return missing;
 }
 
 std::wstring FaceOf(HFONT font) {
